@@ -1,0 +1,154 @@
+/*
+ * rfc32: the RFC client library as the sensor uses it.
+ *
+ * A C interface of twelve operations: the environment, opening and closing connections,
+ * the last error, structure descriptions, calling a remote function and receiving its
+ * answer, and internal tables. This build talks to the simulated SAP system (sapsim) over
+ * TCP; a site can put a bridge to another RFC implementation behind the same header.
+ *
+ * All calls come from one thread. Texts are 8-bit, zero-terminated.
+ *
+ * Library settings (file Rfc32.cfg beside the running executable, lines Key=Value, all
+ * optional): ConnectTimeoutMs (default 5000) and CallTimeoutMs (default 15000), the longest
+ * wait for a connection to be made and for any one answer of the system.
+ */
+#ifndef RFC32_H
+#define RFC32_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A connection; 0 is none. */
+typedef unsigned int RfcHandle;
+/* An installed structure description; 0 until installed. */
+typedef unsigned int RfcTypeHandle;
+/* An internal table; 0 is none. */
+typedef struct RfcInternalTable* ItHandle;
+
+/* Return codes of RfcCall and RfcReceive. */
+enum {
+  RFC_OK = 0,
+  RFC_FAILURE = 1,
+  RFC_EXCEPTION = 2,
+  RFC_SYS_EXCEPTION = 3
+};
+
+/* Type codes of parameters and structure elements. */
+enum {
+  RFC_TYPE_CHAR = 0, /* character text, blank-padded, no terminator */
+  RFC_TYPE_NUM = 6,  /* numeric text */
+  RFC_TYPE_INT = 8   /* 32-bit signed integer */
+};
+
+/* Called with the name of the failed operation when a connection breaks or stops answering
+ * during RfcCall or RfcReceive. The sensor's handler does not return. */
+typedef void (*RfcErrorHandler)(const char* operation);
+typedef void* (*RfcAllocator)(void* old_block, size_t new_size);
+
+typedef struct {
+  RfcErrorHandler error_handler; /* null: failing calls return RFC_FAILURE */
+  RfcAllocator allocate;         /* not used by this build; null */
+} RfcEnvironmentRecord;
+
+/* Connection options of an R/2 system (open mode 1). */
+typedef struct {
+  const char* gwhost;    /* null when absent */
+  const char* gwservice; /* null when absent */
+} RfcGatewayRecord;
+
+/* Connection options of an R/3 system (open mode 0). */
+typedef struct {
+  const char* hostname; /* null when absent */
+  int sysnr;
+  const char* gwhost;    /* null when absent */
+  const char* gwservice; /* null when absent */
+} RfcHostRecord;
+
+typedef struct {
+  const char* destination;
+  int mode;            /* 1: R/2, connection_options is an RfcGatewayRecord; 0: R/3, an RfcHostRecord */
+  const void* connection_options;
+  const char* client;
+  const char* user;     /* blank padding at the end is not part of the user */
+  const char* password; /* blank padding at the end is not part of the password */
+  const char* language;
+  int trace;            /* 0: off */
+} RfcOpenOptions;
+
+typedef struct {
+  char key[33];
+  char status[128];
+  char message[256];
+  char internal_status[128];
+} RfcErrorInfo;
+
+/* One entry of a parameter list; a list ends with an entry whose name is null. */
+typedef struct {
+  const char* name;
+  unsigned int name_length;
+  unsigned int type;   /* RFC_TYPE_* */
+  unsigned int length; /* bytes at value */
+  void* value;
+} RfcParameter;
+
+/* One entry of a table list; a list ends with an entry whose name is null. */
+typedef struct {
+  const char* name;
+  unsigned int name_length;
+  RfcTypeHandle line_type;
+  ItHandle table;
+} RfcTable;
+
+/* One element of a structure description. */
+typedef struct {
+  const char* name;
+  unsigned int type;     /* RFC_TYPE_* */
+  unsigned int length;   /* bytes */
+  unsigned int decimals;
+  unsigned int offset;   /* 0: elements follow each other in their order */
+} RfcTypeElement;
+
+/* Installs the error handler for the calls that follow. */
+void RfcEnvironment(const RfcEnvironmentRecord* environment);
+
+/* Opens and logs on; 0 when the system cannot be reached or refuses the logon. */
+RfcHandle RfcOpen(const RfcOpenOptions* options);
+
+/* The same from a connect string "CLIENT=... USER=... PASSWD=... LANG=... DEST=...", the
+ * destination being looked up in SapRfc.ini in the working directory. */
+RfcHandle RfcOpenEx(const char* connect_string, RfcErrorInfo* error_info);
+
+/* Logs off and closes; 0 closes every connection of the process. */
+void RfcClose(RfcHandle handle);
+
+/* The last error of the process; texts the library has nothing for are left as they are. */
+void RfcLastError(RfcErrorInfo* error_info);
+
+/* Installs a structure description; 0 when installed, the handle stored at type_handle. */
+int RfcInstallStructure(const char* name, const RfcTypeElement* elements,
+                        unsigned int element_count, RfcTypeHandle* type_handle);
+
+/* Sends a call of `function`; RFC_OK when sent. */
+int RfcCall(RfcHandle handle, const char* function, const RfcParameter* exporting,
+            RfcTable* tables);
+
+/* Receives the answer of the call: importing values and the tables' lines. For
+ * RFC_EXCEPTION and RFC_SYS_EXCEPTION, *exception points at the exception text (the
+ * library's, valid until the next call on the handle). */
+int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* tables, char** exception);
+
+/* Internal tables: lines of line_length bytes, numbered from 1. */
+ItHandle ItCreate(const char* name, unsigned int line_length, unsigned int occurs,
+                  unsigned int memory);
+unsigned int ItFill(ItHandle table);
+void* ItGetLine(ItHandle table, unsigned int line); /* null past the last line */
+int ItDelete(ItHandle table);                       /* 0 when deleted */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RFC32_H */

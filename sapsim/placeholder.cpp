@@ -1,0 +1,1 @@
+// Placeholder until the simulated SAP system is built.

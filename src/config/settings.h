@@ -1,0 +1,46 @@
+// Installation settings: the optional file Kolvameno.cfg beside the executable.
+//
+// Lines "Key=Value"; blank lines and lines starting with ';' or '#' are ignored. Keys:
+//   OutputMode   EXEXML, Mirvale, Dunmoric, Ferrask or Lobrine (default EXEXML)
+//   PasswordKey  the 32 key bytes of the password scheme as 64 hex digits, none of them zero
+//                (default: the built-in key)
+//   Drive.C ... Drive.Z   POSIX only (accepted and ignored on Windows): the directory that
+//                stands for that drive (default Drive.C=/)
+// A malformed line, an unknown or repeated key or a bad value is a Failure, never a silent
+// default.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "report/failure.h"
+#include "report/output_mode.h"
+
+namespace kolvameno {
+
+inline constexpr const char* kSettingsFileName = "Kolvameno.cfg";
+
+using PasswordKey = std::array<std::uint8_t, 32>;
+
+struct Settings {
+  OutputMode output_mode = OutputMode::ExeXml;
+  PasswordKey password_key{};          // the built-in key unless the file sets one
+  std::array<std::string, 26> drives;  // drive directories by letter (index 0 = A:)
+};
+
+// The settings in force for this process (the defaults until load_settings() succeeds).
+const Settings& settings();
+
+// Parses settings text; on success the result replaces nothing yet (see apply_settings).
+MaybeFailure parse_settings(std::istream& text, Settings& out);
+
+// Reads Kolvameno.cfg from the executable's directory (absent: the defaults), makes the
+// result the process's settings and hands the drive directories to the platform layer.
+MaybeFailure load_settings();
+
+// Makes `s` the process's settings (also used by tests and by the profile tool).
+void apply_settings(const Settings& s);
+
+}  // namespace kolvameno

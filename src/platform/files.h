@@ -1,0 +1,62 @@
+// Files named by Windows paths.
+//
+// The sensor names every file as a Windows program would: drive letters, backslashes, paths
+// from the root of the current drive. On Windows these paths go to the C runtime unchanged.
+// On POSIX they are mapped: '\' and '/' both separate parts; "X:\rest" lies below the
+// directory set for drive X (unset drives cannot be opened, except C:, which defaults to
+// "/"); a path that begins with '\' is taken from the root of drive C:; any other path is
+// relative to the working directory; a part that does not exist with its exact name is
+// matched without regard to case.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kolvameno::platform {
+
+// Sets the directory that stands for drive `letter` (A to Z, either case) on POSIX.
+// An empty directory unsets the drive. Ignored on Windows.
+void set_drive_directory(char letter, std::string directory);
+
+// The native path that `windows_path` names, or nothing when it cannot be mapped (a drive
+// without a directory). On Windows the path is returned unchanged.
+std::optional<std::string> native_path(std::string_view windows_path);
+
+// A file opened for reading as text: lines end at LF, a CR before the LF belongs to the
+// line end (as Windows text mode reads CR LF), and so does a CR that ends the file.
+class TextFile {
+ public:
+  explicit TextFile(std::FILE* file) : file_(file) {}
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Reads the next piece of at most `width` characters into `piece`, without its line end.
+  // A line longer than `width` arrives as several pieces, each a line of its own. Returns
+  // false at the end of the file.
+  bool read_piece(std::size_t width, std::string& piece);
+
+ private:
+  int next_char();
+  std::FILE* file_;
+  int pending_ = EOF - 1;  // a character read ahead, or none
+};
+
+// Opens `windows_path` for reading in text mode; nothing when it cannot be opened.
+std::unique_ptr<TextFile> open_text(std::string_view windows_path);
+
+// Whether `windows_path` names an existing file (used to tell a missing file from one that
+// exists but cannot be read).
+bool file_exists(std::string_view windows_path);
+
+// Binary files, opened with the C runtime in binary mode. The FILE* is the caller's to close.
+std::FILE* open_binary_read(std::string_view windows_path);
+std::FILE* create_binary(std::string_view windows_path);  // replaces an existing file
+
+// Removes a file; a missing file is no error. Returns whether the file is gone.
+bool remove_file(std::string_view windows_path);
+
+}  // namespace kolvameno::platform

@@ -1,0 +1,30 @@
+// The result document: the one text in which the sensor's output accumulates.
+//
+// It holds at most kDocumentCapacity characters; an append that would pass the capacity
+// keeps what fits and drops the rest, so no input can overrun it. Its frame operations write
+// the dialect of the run's output mode (run_state().output_mode).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kolvameno {
+
+inline constexpr std::size_t kDocumentCapacity = 4095;
+
+// Plain text access.
+const std::string& document_text();
+void clear_document();
+void append_document(std::string_view text);
+
+// Frame operations.
+void BeginDocument();  // PRTG XML: the content becomes "\n<Prtg>\n"; text dialects: emptied
+void BeginText();      // PRTG XML: "\n<Text>"; text dialects: "\n# "
+void EndText();        // PRTG XML: "</Text>\n"; "Ferrask" with "CH=": the document is emptied
+void EndDocument();    // PRTG XML: "\n</Prtg>\n"; text dialects: "\n"
+
+// Replaces the content by the error document carrying `message` (the same in every mode).
+void SetErrorDocument(std::string_view message);
+
+}  // namespace kolvameno

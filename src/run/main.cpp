@@ -1,0 +1,10 @@
+// kolvameno: one sensor check per process (see run/startup.h).
+#include <string>
+#include <vector>
+
+#include "run/startup.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  kolvameno::run_sensor(arguments);
+}

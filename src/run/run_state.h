@@ -1,0 +1,43 @@
+// The process-wide run state: set at start-up, read by every part of the sensor.
+//
+// One process performs one check, so the state is plain global data. Tests reset it with
+// reset_run_state().
+#pragma once
+
+#include <string>
+
+#include "report/output_mode.h"
+#include "run/parameter_text.h"
+
+namespace kolvameno {
+
+inline constexpr const char* kProgramName = "Kolvameno";
+inline constexpr const char* kVersionText = "Vers 4.3 / 29.08.22";
+
+struct RunState {
+  // The parameter text (second and third argument joined by one blank), upper-cased (a to z
+  // only); every keyword search runs on it.
+  std::string run_parameters;
+  // The same text as typed, position for position; values that keep their case are copied
+  // from it.
+  ParameterText raw_parameters;
+  // The second argument as typed (named by the message of an unknown global sensor).
+  std::string second_argument;
+
+  bool console_echo = false;  // progress lines "* ..." besides the result document
+  bool item_mode = false;     // an item run over listed systems
+  std::string item_name;      // the measurement an item run reports, from "ITEM=" or the listing
+
+  OutputMode output_mode = OutputMode::ExeXml;
+
+  std::string startup_line;   // "* hh:mm:ss SAP Kolvameno Vers ...", printed when echoing
+
+  std::string profile_name;       // base file name of the profile
+  std::string profile_directory;  // where it was found, ending in '\', or empty
+  std::string profile_path;       // profile_directory + profile_name
+};
+
+RunState& run_state();
+void reset_run_state();
+
+}  // namespace kolvameno

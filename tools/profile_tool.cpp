@@ -1,0 +1,2 @@
+// Placeholder until the profile tool is built.
+int main() { return 0; }
