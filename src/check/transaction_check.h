@@ -33,6 +33,13 @@ inline constexpr int kOutcomeSysException = 3;
 int check_transaction(RfcHandle handle, SystemCheck& check);
 
 // The transaction code from "TRANID=" (in capitals, any length; empty without the keyword).
+// The value is read from the typed parameter text at the position the keyword has in the
+// upper-cased one, up to the text's next end, and cut at the first blank or comma after its
+// first character.
 std::string transaction_code();
+
+// The structure descriptions are installed once per process; this forgets their type
+// handles so that a test sees a first check again.
+void forget_structure_types();
 
 }  // namespace kolvameno

@@ -10,16 +10,31 @@
 
 namespace kolvameno {
 
+// The per-destination configuration file and the library's configuration file, both in the
+// working directory.
+inline constexpr const char* kDestinationFilePrefix = "SapRfc.";
+inline constexpr const char* kLibraryConfigFileName = "SapRfc.ini";
+
 // Opens the connection: RfcOpenEx with the connect string when the per-destination file
 // "SapRfc." + destination lies in the working directory (it is first copied to
 // "SapRfc.ini" and announced by a console line in every mode), otherwise RfcOpen with the
 // open-option record. Host and system number can be overridden by ",HOST=" and ",NO=" in the
-// parameter text. Returns 0 when no connection results.
+// parameter text. Returns 0 when no connection results, also when "SapRfc.ini" cannot be
+// written in full. A destination that holds '\', '/' or ':' names no file in the working
+// directory, so it has no per-destination file.
 RfcHandle open_connection(const SystemProfile& profile);
+
+// Closes a connection that open_connection returned; 0 is no connection and is left alone.
+void close_connection(RfcHandle handle);
 
 // The value of an override keyword (",HOST=" or ",NO=") as the user typed it, up to the
 // next comma or blank; empty when the keyword stands without a value. Nothing when the
 // keyword is absent.
 std::optional<std::string> connection_override(std::string_view keyword);
+
+// The system number of the host record: the decimal value of the text's leading digits
+// (after blanks and a sign, as atoi reads it), 0 when there are none; a value beyond the
+// 32-bit range is held at its limit.
+int system_number(std::string_view text);
 
 }  // namespace kolvameno

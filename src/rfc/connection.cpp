@@ -1,0 +1,152 @@
+#include "rfc/connection.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdint>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "run/run_state.h"
+
+namespace kolvameno {
+
+namespace {
+
+constexpr std::size_t kUserWidth = 12;
+constexpr std::size_t kPasswordWidth = 10;
+
+// A text field of the open records: absent (null) instead of empty.
+const char* field(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+void extend_with_blanks(std::string& text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+}
+
+// Overwrites a text that held the password, so that it does not linger in freed memory.
+void wipe(std::string& text) {
+  volatile char* p = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) p[i] = '\0';
+  text.clear();
+}
+
+// A destination names a file beside the others only when it holds no path separator and no
+// drive: anything else would let a profile point the copy at a file elsewhere.
+bool names_local_file(const std::string& destination) {
+  return destination.find_first_of("\\/:") == std::string::npos;
+}
+
+// Copies the open per-destination file byte for byte to "SapRfc.ini". False when the copy
+// cannot be made in full: the library would read a cut configuration.
+bool copy_to_library_config(std::FILE* source) {
+  std::FILE* target = platform::create_binary(kLibraryConfigFileName);
+  if (!target) return false;
+  char buffer[4096];
+  bool ok = true;
+  for (;;) {
+    std::size_t got = std::fread(buffer, 1, sizeof buffer, source);
+    if (got > 0 && std::fwrite(buffer, 1, got, target) != got) {
+      ok = false;
+      break;
+    }
+    if (got < sizeof buffer) {
+      ok = !std::ferror(source);
+      break;
+    }
+  }
+  if (std::fclose(target) != 0) ok = false;
+  return ok;
+}
+
+RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source) {
+  platform::print("* SapRfc.Ini.......: " + profile.destination + "<\n");
+  platform::flush_output();
+  bool copied = copy_to_library_config(source);
+  std::fclose(source);
+  if (!copied) return 0;
+
+  // The library needs the password in the connect string; the string is never printed.
+  std::string connect = "CLIENT=" + profile.client + " USER=" + profile.user +
+                        " PASSWD=" + profile.password + " LANG=D DEST=" + profile.destination;
+  RfcErrorInfo error_info{};
+  RfcHandle handle = RfcOpenEx(connect.c_str(), &error_info);
+  wipe(connect);
+  return handle;
+}
+
+}  // namespace
+
+std::optional<std::string> connection_override(std::string_view keyword) {
+  const RunState& state = run_state();
+  std::size_t position = state.run_parameters.find(keyword);
+  if (keyword.empty() || position == std::string::npos) return std::nullopt;
+  std::string_view value = state.raw_parameters.from(position + keyword.size());
+  return std::string(value.substr(0, value.find_first_of(", ")));
+}
+
+int system_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > std::int64_t{INT_MAX} + 1) break;  // held at the limit below
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+RfcHandle open_connection(const SystemProfile& profile) {
+  // The open works on copies: the profile itself keeps its values.
+  std::string destination = profile.destination;
+  std::string client = profile.client;
+  std::string user = profile.user;
+  std::string password = profile.password;
+  std::string language = profile.language;
+  std::string hostname = profile.hostname;
+  std::string sysnr = profile.sysnr;
+  std::string gwhost = profile.gwhost;
+  std::string gwservice = profile.gwservice;
+
+  if (auto host = connection_override(",HOST=")) hostname = *host;
+  if (auto number = connection_override(",NO=")) sysnr = *number;
+
+  extend_with_blanks(user, kUserWidth);
+  extend_with_blanks(password, kPasswordWidth);
+
+  RfcGatewayRecord gateway{field(gwhost), field(gwservice)};
+  RfcHostRecord host{field(hostname), system_number(sysnr), field(gwhost), field(gwservice)};
+  bool r2 = profile.mode == "R/2";
+
+  RfcOpenOptions options{};
+  options.destination = field(destination);
+  options.mode = r2 ? 1 : 0;
+  options.connection_options = r2 ? static_cast<const void*>(&gateway) : &host;
+  options.client = field(client);
+  options.user = field(user);
+  options.password = field(password);
+  options.language = field(language);
+  options.trace = 0;
+
+  RfcHandle handle = 0;
+  std::FILE* per_destination =
+      names_local_file(profile.destination)
+          ? platform::open_binary_read(kDestinationFilePrefix + profile.destination)
+          : nullptr;
+  if (per_destination) {
+    handle = open_with_connect_string(profile, per_destination);
+  } else {
+    handle = RfcOpen(&options);
+  }
+  wipe(password);
+  return handle;
+}
+
+void close_connection(RfcHandle handle) {
+  if (handle != 0) RfcClose(handle);
+}
+
+}  // namespace kolvameno
