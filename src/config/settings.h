@@ -24,20 +24,30 @@ inline constexpr const char* kSettingsFileName = "Kolvameno.cfg";
 
 using PasswordKey = std::array<std::uint8_t, 32>;
 
+// The built-in key of the password scheme (config/password.h): the default of PasswordKey.
+const PasswordKey& built_in_password_key();
+
+// A default-constructed Settings holds the defaults.
 struct Settings {
   OutputMode output_mode = OutputMode::ExeXml;
-  PasswordKey password_key{};          // the built-in key unless the file sets one
-  std::array<std::string, 26> drives;  // drive directories by letter (index 0 = A:)
+  PasswordKey password_key = built_in_password_key();  // unless the file sets one
+  // Drive directories by letter (index 0 = A:); empty for a drive without one.
+  std::array<std::string, 26> drives{"", "", "/"};
 };
 
 // The settings in force for this process (the defaults until load_settings() succeeds).
 const Settings& settings();
 
-// Parses settings text; on success the result replaces nothing yet (see apply_settings).
+// Parses settings text over the defaults into `out`; `out` is left alone on failure. The
+// result replaces nothing yet (see apply_settings). Lines may end in LF or CR LF. Keys are
+// spelt as above (the drive letter in either case); values lose the blanks around them.
+// A Drive.X value must be an absolute POSIX directory where paths are mapped; on Windows
+// the line is accepted and its value ignored.
 MaybeFailure parse_settings(std::istream& text, Settings& out);
 
 // Reads Kolvameno.cfg from the executable's directory (absent: the defaults), makes the
 // result the process's settings and hands the drive directories to the platform layer.
+// A file that exists but cannot be read is Error 1090.
 MaybeFailure load_settings();
 
 // Makes `s` the process's settings (also used by tests and by the profile tool).

@@ -17,8 +17,12 @@
 
 namespace kolvameno::platform {
 
+// Whether Windows paths are mapped to native ones (POSIX), so that drive directories take
+// effect; false on Windows, where paths go to the C runtime as they are.
+bool maps_windows_paths();
+
 // Sets the directory that stands for drive `letter` (A to Z, either case) on POSIX.
-// An empty directory unsets the drive. Ignored on Windows.
+// An empty directory unsets the drive (C: then stands for "/" again). Ignored on Windows.
 void set_drive_directory(char letter, std::string directory);
 
 // The native path that `windows_path` names, or nothing when it cannot be mapped (a drive
@@ -26,7 +30,9 @@ void set_drive_directory(char letter, std::string directory);
 std::optional<std::string> native_path(std::string_view windows_path);
 
 // A file opened for reading as text: lines end at LF, a CR before the LF belongs to the
-// line end (as Windows text mode reads CR LF), and so does a CR that ends the file.
+// line end (as Windows text mode reads CR LF), and so does a CR that ends the file. As in
+// Windows text mode, a Ctrl-Z ends the file. A line of exactly `width` characters is one
+// piece: its line end belongs to it.
 class TextFile {
  public:
   explicit TextFile(std::FILE* file) : file_(file) {}
@@ -40,9 +46,16 @@ class TextFile {
   bool read_piece(std::size_t width, std::string& piece);
 
  private:
+  static constexpr int kNone = EOF - 1;
+  int text_char();  // the next character as text mode delivers it
+  int peek(std::size_t ahead);
   int next_char();
+
   std::FILE* file_;
-  int pending_ = EOF - 1;  // a character read ahead, or none
+  int raw_pending_ = kNone;       // a byte read ahead by the CR LF translation
+  bool ended_ = false;            // a Ctrl-Z was read: the file ends there
+  int lookahead_[2] = {kNone, kNone};
+  std::size_t lookahead_count_ = 0;
 };
 
 // Opens `windows_path` for reading in text mode; nothing when it cannot be opened.

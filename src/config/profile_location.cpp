@@ -1,0 +1,127 @@
+#include "config/profile_location.h"
+
+#include <array>
+#include <string_view>
+
+#include "report/messages.h"
+#include "run/run_state.h"
+
+namespace kolvameno {
+
+namespace {
+
+// PathFile lines are examined in pieces of this many characters.
+constexpr std::size_t kPathFilePieceWidth = 99;
+
+constexpr std::string_view kInstallationSubPath = "PRTG Network Monitor\\Custom Sensors\\ExeXml\\";
+constexpr std::string_view kHostSubPath = "Custom Sensors\\ExeXml\\";
+
+constexpr std::array<std::string_view, 3> kStandardDirectories{
+    "\\Programme\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\",
+    "\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\",
+    "\\Program Files (x86)\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\",
+};
+
+std::string joined(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  path.append(name);
+  return path;
+}
+
+bool can_open(std::string_view path) { return platform::open_text(path) != nullptr; }
+
+// A PathFile line names a directory when it begins with '\', holds '\' as its third
+// character or ':' as its second (C:\PRTG, D:, \\server\share, \Tools).
+bool names_directory(std::string_view line) {
+  return (!line.empty() && line[0] == '\\') || (line.size() >= 3 && line[2] == '\\') ||
+         (line.size() >= 2 && line[1] == ':');
+}
+
+// The directory below which the PathFile says the custom-sensor directory lies: its last
+// qualifying line, ending in '\'.
+std::string path_file_directory(platform::TextFile& path_file) {
+  std::string directory;
+  std::string piece;
+  while (path_file.read_piece(kPathFilePieceWidth, piece)) {
+    if (names_directory(piece)) directory = piece;
+  }
+  if (directory.empty() || directory.back() != '\\') directory.push_back('\\');
+  return directory;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The profile must lie in an "ExeXml\" directory: the six characters before the last one,
+// in any case, are "EXEXML".
+bool in_exexml_directory(std::string_view directory) {
+  if (directory.size() < 7) return false;
+  constexpr std::string_view expected = "EXEXML";
+  const std::string_view six = directory.substr(directory.size() - 7, 6);
+  for (std::size_t i = 0; i < six.size(); ++i) {
+    if (upper(six[i]) != expected[i]) return false;
+  }
+  return true;
+}
+
+// Other output modes, and the console trial of PRTG mode: where the command line names it.
+MaybeFailure open_as_named(const std::string& directory_part,
+                           std::unique_ptr<platform::TextFile>& profile) {
+  RunState& state = run_state();
+  state.profile_directory = directory_part;
+  state.profile_path = joined(directory_part, state.profile_name);
+  profile = platform::open_text(state.profile_path);
+  if (!profile) return msg::profile_missing(state.profile_path);
+  return std::nullopt;
+}
+
+// PRTG mode: the profile lies in the monitoring host's custom-sensor directory.
+MaybeFailure open_in_custom_sensor_directory(std::unique_ptr<platform::TextFile>& profile) {
+  RunState& state = run_state();
+  const std::string& name = state.profile_name;
+  // The name is taken inside the custom-sensor directory; a '/' in it (a separator to
+  // Windows as well) would reach a file outside that directory, which this mode refuses.
+  if (name.find('/') != std::string::npos) return msg::profile_missing(name);
+
+  std::string directory;
+  if (std::unique_ptr<platform::TextFile> path_file = platform::open_text(kPathFile)) {
+    directory = path_file_directory(*path_file);
+    path_file.reset();
+    if (can_open(joined(directory, kInstallationSubPath) + name)) {
+      directory.append(kInstallationSubPath);
+    }
+    if (can_open(joined(directory, kHostSubPath) + name)) directory.append(kHostSubPath);
+    profile = platform::open_text(joined(directory, name));
+    // With a PathFile, the standard directories are not tried.
+    if (!profile) return msg::profile_missing(name);
+  } else {
+    profile = platform::open_text(name);
+    for (std::size_t i = 0; !profile && i < kStandardDirectories.size(); ++i) {
+      directory = kStandardDirectories[i];
+      profile = platform::open_text(joined(directory, name));
+    }
+    if (!profile) return msg::profile_missing(name);
+  }
+  state.profile_directory = directory;
+  state.profile_path = joined(directory, name);
+  if (!in_exexml_directory(directory)) {
+    profile.reset();
+    return msg::invalid_path_usage();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+MaybeFailure locate_profile(const std::string& directory_part,
+                            std::unique_ptr<platform::TextFile>& profile) {
+  const RunState& state = run_state();
+  // A '@' in PRTG mode marks a trial from a console: the profile is opened where the
+  // command line names it, as in the other modes.
+  if (state.output_mode != OutputMode::ExeXml ||
+      state.run_parameters.find('@') != std::string::npos) {
+    return open_as_named(directory_part, profile);
+  }
+  return open_in_custom_sensor_directory(profile);
+}
+
+}  // namespace kolvameno

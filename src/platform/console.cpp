@@ -1,0 +1,19 @@
+#include "platform/console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kolvameno::platform {
+
+void print(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void flush_output() { std::fflush(stdout); }
+
+void exit_process(int exit_code) {
+  std::fflush(stdout);
+  std::exit(exit_code);
+}
+
+}  // namespace kolvameno::platform

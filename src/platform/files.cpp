@@ -1,0 +1,164 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/path_mapping.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace kolvameno::platform {
+
+namespace {
+
+#ifdef _WIN32
+// The C runtime opens text files in text mode and turns CR LF into LF itself.
+constexpr bool kEmulateTextMode = false;
+constexpr const char* kTextReadMode = "r";
+#else
+// POSIX has no text mode: the same translation is done while reading.
+constexpr bool kEmulateTextMode = true;
+constexpr const char* kTextReadMode = "rb";
+#endif
+
+constexpr int kCtrlZ = 0x1A;
+
+}  // namespace
+
+#ifdef _WIN32
+
+bool maps_windows_paths() { return false; }
+void set_drive_directory(char, std::string) {}
+std::optional<std::string> native_path(std::string_view windows_path) {
+  return std::string(windows_path);
+}
+
+#else
+
+namespace {
+DriveTable& drives() {
+  static DriveTable table;
+  return table;
+}
+}  // namespace
+
+bool maps_windows_paths() { return true; }
+
+void set_drive_directory(char letter, std::string directory) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return;
+  drives()[static_cast<std::size_t>(letter - 'A')] = std::move(directory);
+}
+
+std::optional<std::string> native_path(std::string_view windows_path) {
+  return map_windows_path(windows_path, drives());
+}
+
+#endif
+
+TextFile::~TextFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+int TextFile::text_char() {
+  if (ended_) return EOF;
+  int c;
+  if (raw_pending_ != kNone) {
+    c = raw_pending_;
+    raw_pending_ = kNone;
+  } else {
+    c = std::getc(file_);
+  }
+  if (!kEmulateTextMode) return c;
+  if (c == kCtrlZ) {
+    ended_ = true;
+    return EOF;
+  }
+  if (c == '\r') {
+    const int after = std::getc(file_);
+    if (after == '\n') return '\n';
+    raw_pending_ = after;
+  }
+  return c;
+}
+
+int TextFile::peek(std::size_t ahead) {
+  while (lookahead_count_ <= ahead) lookahead_[lookahead_count_++] = text_char();
+  return lookahead_[ahead];
+}
+
+int TextFile::next_char() {
+  const int c = peek(0);
+  lookahead_[0] = lookahead_[1];
+  --lookahead_count_;
+  return c;
+}
+
+bool TextFile::read_piece(std::size_t width, std::string& piece) {
+  piece.clear();
+  if (width == 0) width = 1;  // a piece always moves the reading on
+  if (peek(0) == EOF) return false;
+  while (piece.size() < width) {
+    const int c = next_char();
+    if (c == EOF || c == '\n') return true;
+    if (c == '\r' && (peek(0) == '\n' || peek(0) == EOF)) {
+      if (peek(0) == '\n') next_char();
+      return true;
+    }
+    piece.push_back(static_cast<char>(c));
+  }
+  // A line end right behind a full piece belongs to it, so that a line of exactly `width`
+  // characters gives no empty piece after it.
+  if (peek(0) == '\n') {
+    next_char();
+  } else if (peek(0) == '\r' && (peek(1) == '\n' || peek(1) == EOF)) {
+    next_char();
+    if (peek(0) == '\n') next_char();
+  }
+  return true;
+}
+
+std::unique_ptr<TextFile> open_text(std::string_view windows_path) {
+  const std::optional<std::string> path = native_path(windows_path);
+  if (!path) return nullptr;
+  std::FILE* file = std::fopen(path->c_str(), kTextReadMode);
+  if (file == nullptr) return nullptr;
+#ifndef _WIN32
+  // Windows cannot open a directory as a file; POSIX can, so refuse it here.
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+#endif
+  return std::make_unique<TextFile>(file);
+}
+
+bool file_exists(std::string_view windows_path) {
+  const std::optional<std::string> path = native_path(windows_path);
+  if (!path) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(*path, error);
+}
+
+std::FILE* open_binary_read(std::string_view windows_path) {
+  const std::optional<std::string> path = native_path(windows_path);
+  return path ? std::fopen(path->c_str(), "rb") : nullptr;
+}
+
+std::FILE* create_binary(std::string_view windows_path) {
+  const std::optional<std::string> path = native_path(windows_path);
+  return path ? std::fopen(path->c_str(), "wb") : nullptr;
+}
+
+bool remove_file(std::string_view windows_path) {
+  const std::optional<std::string> path = native_path(windows_path);
+  if (!path) return true;  // a drive without a directory holds no file
+  if (std::remove(path->c_str()) == 0) return true;
+  return errno == ENOENT;
+}
+
+}  // namespace kolvameno::platform

@@ -1,0 +1,70 @@
+#include "report/result_document.h"
+
+#include "run/run_state.h"
+
+namespace kolvameno {
+
+namespace {
+
+std::string& document() {
+  static std::string text = [] {
+    std::string empty;
+    empty.reserve(kDocumentCapacity);
+    return empty;
+  }();
+  return text;
+}
+
+bool writes_prtg_xml() {
+  const OutputMode mode = run_state().output_mode;
+  return mode != OutputMode::Dunmoric && mode != OutputMode::Ferrask;
+}
+
+// The frame of the error document around its message.
+constexpr std::string_view kErrorHead = "<Prtg>\n<Error>1</Error>\n<Text>";
+constexpr std::string_view kErrorTail = "</Text>\n</Prtg>\n";
+
+}  // namespace
+
+const std::string& document_text() { return document(); }
+
+void clear_document() { document().clear(); }
+
+void append_document(std::string_view text) {
+  std::string& content = document();
+  const std::size_t room = kDocumentCapacity - content.size();
+  content.append(text.substr(0, room));
+}
+
+void BeginDocument() {
+  clear_document();
+  if (writes_prtg_xml()) append_document("\n<Prtg>\n");
+}
+
+void BeginText() { append_document(writes_prtg_xml() ? "\n<Text>" : "\n# "); }
+
+void EndText() {
+  if (writes_prtg_xml()) {
+    append_document("</Text>\n");
+  } else if (run_state().output_mode == OutputMode::Ferrask &&
+             run_state().run_parameters.find("CH=") != std::string::npos) {
+    // With a channel selected, only that channel's value is reported.
+    clear_document();
+  }
+}
+
+void EndDocument() { append_document(writes_prtg_xml() ? "\n</Prtg>\n" : "\n"); }
+
+void SetErrorDocument(std::string_view message) {
+  // The message may be a view of the document itself: copy it before the content goes.
+  const std::size_t room = kDocumentCapacity - kErrorHead.size() - kErrorTail.size();
+  const std::string text(message.substr(0, room));
+  clear_document();
+  // A message too long for the document is cut, never the frame: the monitoring host must
+  // still read a whole error document.
+  append_document(kErrorHead);
+  append_document(text);
+  append_document(kErrorTail);
+}
+
+}  // namespace kolvameno
