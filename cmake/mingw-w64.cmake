@@ -9,5 +9,11 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Test programs run under Wine; scripts/wine-run gives each run a prefix of its own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+
+# Test programs run under Wine (CTest and gtest_discover_tests go through the emulator).
+# Every build directory has one Wine prefix of its own, made on first use by scripts/wine-run,
+# so two Windows build trees never share a wineserver.
+set(KOLVAMENO_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH
+    "Wine prefix in which this build's test programs run")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;--prefix=${KOLVAMENO_WINE_PREFIX}")
