@@ -1,0 +1,276 @@
+#include "rfc/connection.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "rfc/work_directory.h"
+#include "run/run_state.h"
+#include "support/fake_rfc32.h"
+
+namespace kolvameno {
+namespace {
+
+using fake_rfc::record;
+using fake_rfc::script;
+
+SystemProfile full_profile() {
+  SystemProfile p;
+  p.extcompany = "ACME";
+  p.destination = "DEV";
+  p.client = "100";
+  p.user = "MONI";
+  p.password = "secret";
+  p.language = "E";
+  p.mode = "R/3";
+  p.hostname = "sapdev01";
+  p.sysnr = "05";
+  p.gwhost = "gw01";
+  p.gwservice = "sapgw05";
+  return p;
+}
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_rfc::reset();
+    reset_run_state();
+  }
+  kvtest::WorkDirectory work;
+};
+
+TEST_F(ConnectionTest, OptionRecordCarriesCopiesWithUserAndPasswordExtended) {
+  SystemProfile profile = full_profile();
+  EXPECT_EQ(open_connection(profile), script().open_result);
+
+  ASSERT_EQ(record().opens.size(), 1u);
+  EXPECT_TRUE(record().connect_strings.empty());
+  const fake_rfc::OpenRecord& r = record().opens[0];
+  EXPECT_EQ(r.destination, "DEV");
+  EXPECT_EQ(r.mode, 0);
+  EXPECT_FALSE(r.options_null);
+  EXPECT_EQ(r.client, "100");
+  EXPECT_EQ(r.user, "MONI        ");
+  EXPECT_EQ(r.password, "secret    ");
+  EXPECT_EQ(r.language, "E");
+  EXPECT_EQ(r.trace, 0);
+  EXPECT_EQ(r.hostname, "sapdev01");
+  EXPECT_EQ(r.sysnr, 5);
+  EXPECT_EQ(r.gwhost, "gw01");
+  EXPECT_EQ(r.gwservice, "sapgw05");
+  // The extension is made on copies only.
+  EXPECT_EQ(profile.user, "MONI");
+  EXPECT_EQ(profile.password, "secret");
+}
+
+struct PaddingCase {
+  std::string user;
+  std::string password;
+  std::string sent_user;
+  std::string sent_password;
+};
+
+class PaddingTest : public ConnectionTest, public ::testing::WithParamInterface<PaddingCase> {};
+
+TEST_P(PaddingTest, ExtendsShortValuesOnly) {
+  SystemProfile profile = full_profile();
+  profile.user = GetParam().user;
+  profile.password = GetParam().password;
+  open_connection(profile);
+  ASSERT_EQ(record().opens.size(), 1u);
+  EXPECT_EQ(record().opens[0].user, GetParam().sent_user);
+  EXPECT_EQ(record().opens[0].password, GetParam().sent_password);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, PaddingTest,
+    ::testing::Values(PaddingCase{"ABC", "x", "ABC         ", "x         "},
+                      PaddingCase{"TWELVECHARS1", "tencharsAB", "TWELVECHARS1", "tencharsAB"},
+                      PaddingCase{"FOURTEENCHARS1", "elevenchars", "FOURTEENCHARS1",
+                                  "elevenchars"},
+                      PaddingCase{"", "", "            ", "          "}));
+
+struct ModeCase {
+  std::string mode;
+  int sent_mode;
+};
+
+class ModeTest : public ConnectionTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeTest, OnlyExactlyR2SelectsTheGatewayRecord) {
+  SystemProfile profile = full_profile();
+  profile.mode = GetParam().mode;
+  open_connection(profile);
+  ASSERT_EQ(record().opens.size(), 1u);
+  const fake_rfc::OpenRecord& r = record().opens[0];
+  EXPECT_EQ(r.mode, GetParam().sent_mode);
+  EXPECT_EQ(r.gwhost, "gw01");
+  EXPECT_EQ(r.gwservice, "sapgw05");
+  if (GetParam().sent_mode == 1) {
+    EXPECT_EQ(r.hostname, std::nullopt);  // the gateway record has no host name
+  } else {
+    EXPECT_EQ(r.hostname, "sapdev01");
+    EXPECT_EQ(r.sysnr, 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeTest,
+                         ::testing::Values(ModeCase{"R/2", 1}, ModeCase{"r/2", 0},
+                                           ModeCase{"R/2 ", 0}, ModeCase{" R/2", 0},
+                                           ModeCase{"R/3", 0}, ModeCase{"", 0}));
+
+TEST_F(ConnectionTest, EmptyTextFieldsAreAbsentInBothRecords) {
+  SystemProfile profile;
+  profile.user = "U";
+  profile.password = "P";
+  open_connection(profile);
+  profile.mode = "R/2";
+  open_connection(profile);
+  ASSERT_EQ(record().opens.size(), 2u);
+  for (const fake_rfc::OpenRecord& r : record().opens) {
+    EXPECT_EQ(r.destination, std::nullopt);
+    EXPECT_EQ(r.client, std::nullopt);
+    EXPECT_EQ(r.language, std::nullopt);
+    EXPECT_EQ(r.hostname, std::nullopt);
+    EXPECT_EQ(r.gwhost, std::nullopt);
+    EXPECT_EQ(r.gwservice, std::nullopt);
+    EXPECT_FALSE(r.options_null);
+  }
+  EXPECT_EQ(record().opens[0].sysnr, 0);
+}
+
+struct NumberCase {
+  std::string text;
+  int number;
+};
+
+class SystemNumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(SystemNumberTest, ReadsLeadingDigitsLikeAtoi) {
+  EXPECT_EQ(system_number(GetParam().text), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SystemNumberTest,
+    ::testing::Values(NumberCase{"00", 0}, NumberCase{"", 0}, NumberCase{"05", 5},
+                      NumberCase{"42", 42}, NumberCase{"7x", 7}, NumberCase{"x7", 0},
+                      NumberCase{"  3", 3}, NumberCase{"-3", -3}, NumberCase{"+8", 8},
+                      NumberCase{"2147483647", INT_MAX},
+                      NumberCase{"99999999999999999999", INT_MAX},
+                      NumberCase{"-99999999999999999999", INT_MIN}));
+
+struct OverrideCase {
+  std::string parameters;
+  fake_rfc::Text hostname;
+  int sysnr;
+};
+
+class OverrideTest : public ConnectionTest, public ::testing::WithParamInterface<OverrideCase> {};
+
+TEST_P(OverrideTest, HostAndNumberComeFromTheParameterText) {
+  kvtest::set_parameters(GetParam().parameters);
+  open_connection(full_profile());
+  ASSERT_EQ(record().opens.size(), 1u);
+  EXPECT_EQ(record().opens[0].hostname, GetParam().hostname);
+  EXPECT_EQ(record().opens[0].sysnr, GetParam().sysnr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, OverrideTest,
+    ::testing::Values(
+        OverrideCase{"TRANID=SU01", "sapdev01", 5},
+        OverrideCase{"TRANID=SU01,HOST=SapQas02,NO=07", "SapQas02", 7},
+        OverrideCase{"tranid=su01,host=Other,no=3 x", "Other", 3},
+        OverrideCase{"TRANID=SU01,HOST=", std::nullopt, 5},
+        OverrideCase{"TRANID=SU01,NO=", "sapdev01", 0},
+        OverrideCase{"TRANID=SU01,HOST=,NO= ", std::nullopt, 0},
+        OverrideCase{"TRANID=SU01,NO=12 ,HOST=h1 rest", "h1", 12},
+        // Without the leading comma the words are not the override keywords.
+        OverrideCase{"HOST=elsewhere NO=9", "sapdev01", 5}));
+
+TEST_F(ConnectionTest, OverrideValueKeepsItsCaseAndStopsAtCommaOrBlank) {
+  kvtest::set_parameters("x,Host=MyHost,rest");
+  EXPECT_EQ(connection_override(",HOST="), "MyHost");
+  EXPECT_EQ(connection_override(",NO="), std::nullopt);
+}
+
+TEST_F(ConnectionTest, PerDestinationFileIsCopiedAndTheConnectStringUsed) {
+  // Every byte, line ends and control characters included, arrives unchanged.
+  const std::string bytes = std::string("DEST=DEV\r\nTYPE=A\nASHOST=h\0\x1a\xff tail", 29);
+  kvtest::write_file("SapRfc.DEV", bytes);
+  kvtest::write_file("SapRfc.ini", std::string(200, 'o'));  // replaced, not appended to
+
+  ::testing::internal::CaptureStdout();
+  RfcHandle handle = open_connection(full_profile());
+  std::string printed = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(handle, script().open_ex_result);
+  EXPECT_EQ(printed, "* SapRfc.Ini.......: DEV<\n");
+  EXPECT_EQ(kvtest::read_file("SapRfc.ini"), bytes);
+  EXPECT_EQ(kvtest::read_file("SapRfc.DEV"), bytes);
+  EXPECT_TRUE(record().opens.empty());
+  ASSERT_EQ(record().connect_strings.size(), 1u);
+  // Profile values, not extended; the language is always D.
+  EXPECT_EQ(record().connect_strings[0], "CLIENT=100 USER=MONI PASSWD=secret LANG=D DEST=DEV");
+  EXPECT_EQ(record().open_ex_error_info_given, std::vector<bool>{true});
+}
+
+TEST_F(ConnectionTest, EmptyPerDestinationFileGivesEmptyLibraryConfig) {
+  kvtest::write_file("SapRfc.QAS", "");
+  SystemProfile profile = full_profile();
+  profile.destination = "QAS";
+  ::testing::internal::CaptureStdout();
+  open_connection(profile);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "* SapRfc.Ini.......: QAS<\n");
+  EXPECT_TRUE(kvtest::file_exists("SapRfc.ini"));
+  EXPECT_EQ(kvtest::read_file("SapRfc.ini"), "");
+  EXPECT_EQ(record().connect_strings.size(), 1u);
+}
+
+TEST_F(ConnectionTest, LibraryConfigThatCannotBeWrittenGivesNoConnection) {
+  kvtest::write_file("SapRfc.DEV", "DEST=DEV\n");
+  std::filesystem::create_directory("SapRfc.ini");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(open_connection(full_profile()), 0u);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(record().connect_strings.empty());
+  EXPECT_TRUE(record().opens.empty());
+}
+
+TEST_F(ConnectionTest, DestinationWithAPathNamesNoPerDestinationFile) {
+  // "SapRfc.A\B" would reach into a directory: such a destination has no file of its own.
+  std::filesystem::create_directory("SapRfc.A");
+  kvtest::write_file("SapRfc.A/B", "DEST=X\n");
+  SystemProfile profile = full_profile();
+  for (const char* destination : {"A\\B", "A/B"}) {
+    profile.destination = destination;
+    ::testing::internal::CaptureStdout();
+    open_connection(profile);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  }
+  EXPECT_EQ(record().opens.size(), 2u);
+  EXPECT_TRUE(record().connect_strings.empty());
+  EXPECT_FALSE(kvtest::file_exists("SapRfc.ini"));
+}
+
+TEST_F(ConnectionTest, WithoutPerDestinationFileNothingIsPrinted) {
+  ::testing::internal::CaptureStdout();
+  open_connection(full_profile());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(kvtest::file_exists("SapRfc.ini"));
+}
+
+TEST_F(ConnectionTest, FailedOpenReturnsNoConnection) {
+  script().open_result = 0;
+  EXPECT_EQ(open_connection(full_profile()), 0u);
+}
+
+TEST_F(ConnectionTest, CloseLeavesNoConnectionAlone) {
+  close_connection(0);
+  close_connection(7);
+  EXPECT_EQ(record().closes, std::vector<RfcHandle>{7});
+}
+
+}  // namespace
+}  // namespace kolvameno

@@ -1,0 +1,72 @@
+#include "rfc/trace_diagnosis.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "rfc/work_directory.h"
+
+namespace kolvameno {
+namespace {
+
+struct TraceCase {
+  const char* name;
+  std::optional<std::string> file;  // nothing: no trace file
+  std::string appended;
+};
+
+class TraceDiagnosisTest : public ::testing::TestWithParam<TraceCase> {
+ protected:
+  kvtest::WorkDirectory work;
+};
+
+TEST_P(TraceDiagnosisTest, FindsTheLastErrorText) {
+  if (GetParam().file) kvtest::write_file(kTraceFileName, *GetParam().file);
+  EXPECT_EQ(diagnose_trace(), GetParam().appended);
+  if (GetParam().file) {
+    EXPECT_TRUE(kvtest::file_exists(kTraceFileName));  // only read
+  }
+}
+
+const std::string kBlock =
+    "**** ERROR file opened at 20220829 101500 W. Europe, SAP-REL 721,0,100 RFC-VER 3\r\n"
+    "ERROR 01234 first error text\r\n"
+    "T:1234 ======> second error text\r\n";
+
+const std::string kLong(120, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TraceDiagnosisTest,
+    ::testing::Values(
+        TraceCase{"NoFile", std::nullopt, " - Look for Trace-File"},
+        TraceCase{"Empty", "", " - Please Check Trace-File !"},
+        TraceCase{"NoMatchingLine", "hello\nworld\n", " - Please Check Trace-File !"},
+        TraceCase{"ErrorLineFromThirteenth", "ERROR 01234 partner not reached\n",
+                  " - partner not reached"},
+        TraceCase{"ArrowLineFromSixteenth", "T:12345======> host unknown\n", " - host unknown"},
+        TraceCase{"LastLineOfTheBlockWinsWithoutLineEnd", kBlock, " - second error text"},
+        TraceCase{"BlockStartAfterTextClearsIt", kBlock + "**** ERROR file opened\r\n",
+                  " - Please Check Trace-File !"},
+        TraceCase{"LastBlockDecides", kBlock + "**** ERROR again\nERROR 98765 third\n",
+                  " - third"},
+        TraceCase{"ShortErrorLineGivesEmptyText", "ERROR 01234 x\nERROR 123\n",
+                  " - Please Check Trace-File !"},
+        TraceCase{"ErrorLineOfThirteenCharacters", "ERROR 12345 Z\n", " - Z"},
+        TraceCase{"ArrowLineWithNothingBehind", "ERROR 01234 x\n1234567======> \n",
+                  " - Please Check Trace-File !"},
+        // Both rules match one line: the arrow rule comes last and wins.
+        TraceCase{"ArrowAfterErrorOnOneLine", "ERROR X======> abc\n", " - abc"},
+        TraceCase{"ArrowAtAnotherPlaceIsNoMatch", "12345678======> abc\n",
+                  " - Please Check Trace-File !"},
+        TraceCase{"LastLineWithoutLineEnd", "ERROR 01234 the end", " - the end"},
+        TraceCase{"CarriageReturnEndingTheFile", "ERROR 01234 the end\r", " - the end"},
+        // Lines are read 99 characters at a time; every piece counts as a line of its own.
+        TraceCase{"LongErrorLineKeepsItsFirstPiece", "ERROR 01234 " + kLong + "\n",
+                  " - " + kLong.substr(0, 87)},
+        TraceCase{"PieceOfLongLineMatches",
+                  std::string(99, '-') + "T:12345======> from the second piece\n",
+                  " - from the second piece"}),
+    [](const ::testing::TestParamInfo<TraceCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace kolvameno
