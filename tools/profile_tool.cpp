@@ -1,2 +1,0 @@
-// Placeholder until the profile tool is built.
-int main() { return 0; }
