@@ -1,0 +1,201 @@
+#include "config/profile_location.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/temp_directory.h"
+#include "run/run_state.h"
+
+namespace kolvameno {
+namespace {
+
+using testing::TempDirectory;
+using testing::WorkingDirectory;
+
+constexpr const char* kExeXml = "PRTG Network Monitor\\Custom Sensors\\ExeXml\\";
+
+// Drives C: and D: and a working directory of the test's own.
+class ProfileLocation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::maps_windows_paths()) GTEST_SKIP() << "needs drive directories";
+    std::filesystem::create_directories(dir_.path() / "c");
+    std::filesystem::create_directories(dir_.path() / "d");
+    std::filesystem::create_directories(dir_.path() / "work");
+    platform::set_drive_directory('C', (dir_.path() / "c").string());
+    platform::set_drive_directory('D', (dir_.path() / "d").string());
+    work_ = std::make_unique<WorkingDirectory>(dir_.path() / "work");
+    reset_run_state();
+    run_state().profile_name = "SAP1.P00";
+  }
+  void TearDown() override {
+    work_.reset();
+    platform::set_drive_directory('C', "");
+    platform::set_drive_directory('D', "");
+    reset_run_state();
+  }
+
+  // Writes a file named by a Windows path ("C:\...", "D:\..." or relative).
+  void write(const std::string& windows_path, const std::string& content = "Profile\n") {
+    std::string relative;
+    if (windows_path.size() > 1 && windows_path[1] == ':') {
+      relative = std::string(1, static_cast<char>(windows_path[0] - 'A' + 'a')) + "/" +
+                 windows_path.substr(3);
+    } else {
+      relative = "work/" + windows_path;
+    }
+    for (char& c : relative) {
+      if (c == '\\') c = '/';
+    }
+    dir_.write(relative, content);
+  }
+
+  // Locates the profile; the failure message, or "" when it was found and opened.
+  std::string locate(const std::string& directory_part = "") {
+    std::unique_ptr<platform::TextFile> profile;
+    const MaybeFailure failure = locate_profile(directory_part, profile);
+    if (failure) {
+      EXPECT_EQ(profile, nullptr);
+      return failure->message;
+    }
+    EXPECT_NE(profile, nullptr);
+    std::string line;
+    if (profile) {
+      EXPECT_TRUE(profile->read_piece(99, line));
+    }
+    return "";
+  }
+
+  std::string directory() const { return run_state().profile_directory; }
+  std::string path() const { return run_state().profile_path; }
+
+  TempDirectory dir_;
+  std::unique_ptr<WorkingDirectory> work_;
+};
+
+TEST_F(ProfileLocation, OtherModeOpensWhereTheCommandLineNamesIt) {
+  for (OutputMode mode : {OutputMode::Mirvale, OutputMode::Dunmoric, OutputMode::Ferrask,
+                          OutputMode::Lobrine}) {
+    run_state().output_mode = mode;
+    EXPECT_EQ(locate("C:\\Sensors\\"), "Error 1002: Profile C:\\Sensors\\SAP1.P00 is missing...");
+    EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
+  }
+  write("C:\\Sensors\\SAP1.P00");
+  write("SAP1.P00");
+  run_state().output_mode = OutputMode::Dunmoric;
+  EXPECT_EQ(locate("C:\\Sensors\\"), "");
+  EXPECT_EQ(directory(), "C:\\Sensors\\");
+  EXPECT_EQ(path(), "C:\\Sensors\\SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(path(), "SAP1.P00");
+}
+
+TEST_F(ProfileLocation, ConsoleTrialInPrtgModeOpensWhereTheCommandLineNamesIt) {
+  run_state().run_parameters = "TRANID=SU01 @";
+  EXPECT_EQ(locate("C:\\Sensors\\"), "Error 1002: Profile C:\\Sensors\\SAP1.P00 is missing...");
+  write("C:\\Sensors\\SAP1.P00");
+  EXPECT_EQ(locate("C:\\Sensors\\"), "");  // no path-usage check
+  EXPECT_EQ(path(), "C:\\Sensors\\SAP1.P00");
+}
+
+TEST_F(ProfileLocation, StandardDirectoriesInTheirOrder) {
+  EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
+  const std::string third = "\\Program Files (x86)\\" + std::string(kExeXml);
+  write("C:" + third + "SAP1.P00");
+  EXPECT_EQ(locate("C:\\Other\\"), "");  // the directory part is not used
+  EXPECT_EQ(directory(), third);
+  EXPECT_EQ(path(), third + "SAP1.P00");
+
+  const std::string first = "\\Programme\\" + std::string(kExeXml);
+  write("C:\\Program Files\\" + std::string(kExeXml) + "SAP1.P00");
+  write("C:" + first + "SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(directory(), first);
+}
+
+TEST_F(ProfileLocation, WorkingDirectoryComesFirstAndIsRefused) {
+  write("C:\\Programme\\" + std::string(kExeXml) + "SAP1.P00");
+  write("SAP1.P00");
+  EXPECT_EQ(locate(), "Sorry, invalid Path-Usage...");
+}
+
+TEST_F(ProfileLocation, PathFileWithTheInstallationRoot) {
+  write("C:\\PRTG_Path.Txt", "D:\\PRTG\r\n");
+  write("D:\\PRTG\\" + std::string(kExeXml) + "SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(directory(), "D:\\PRTG\\" + std::string(kExeXml));
+  EXPECT_EQ(path(), directory() + "SAP1.P00");
+}
+
+TEST_F(ProfileLocation, PathFileNamingTheDirectoryItself) {
+  write("C:\\PRTG_Path.Txt", "D:\\PRTG\\Custom Sensors\\ExeXml");
+  write("D:\\PRTG\\Custom Sensors\\ExeXml\\SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(directory(), "D:\\PRTG\\Custom Sensors\\ExeXml\\");
+}
+
+TEST_F(ProfileLocation, PathFileWithTheHostDirectory) {
+  write("C:\\PRTG_Path.Txt", "D:\\Host\\\n");
+  write("D:\\Host\\Custom Sensors\\ExeXml\\SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(directory(), "D:\\Host\\Custom Sensors\\ExeXml\\");
+}
+
+TEST_F(ProfileLocation, PathFileTakesTheLastQualifyingLine) {
+  write("C:\\PRTG_Path.Txt", "D:\\Old\r\nPRTG\r\n\\\\server\\share\r\nD:\\New\r\nnot this\r\nD\r\n");
+  write("D:\\New\\Custom Sensors\\ExeXml\\SAP1.P00");
+  write("D:\\Old\\Custom Sensors\\ExeXml\\SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(directory(), "D:\\New\\Custom Sensors\\ExeXml\\");
+}
+
+TEST_F(ProfileLocation, PathFileLinesAreExaminedInPiecesOf99) {
+  // The first 99 characters name the directory; the rest of the line is a piece of its own
+  // that does not qualify.
+  const std::string directory_text = "D:\\" + std::string(89, 'p') + "\\ExeXml";
+  ASSERT_EQ(directory_text.size(), 99u);
+  write("C:\\PRTG_Path.Txt", directory_text + "tail\n");
+  write(directory_text + "\\SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(directory(), directory_text + "\\");
+}
+
+TEST_F(ProfileLocation, PathFileWithoutQualifyingLineMeansTheDriveRoot) {
+  write("C:\\PRTG_Path.Txt", "nothing here\n");
+  write("C:\\SAP1.P00");
+  EXPECT_EQ(locate(), "Sorry, invalid Path-Usage...");
+  EXPECT_EQ(directory(), "\\");
+  write("C:\\Custom Sensors\\ExeXml\\SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(directory(), "\\Custom Sensors\\ExeXml\\");
+}
+
+TEST_F(ProfileLocation, PathFileStopsTheSearch) {
+  write("C:\\PRTG_Path.Txt", "D:\\PRTG\n");
+  write("C:\\Program Files\\" + std::string(kExeXml) + "SAP1.P00");
+  write("SAP1.P00");
+  EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
+}
+
+TEST_F(ProfileLocation, PathUsageCheckIgnoresCase) {
+  write("C:\\PRTG_Path.Txt", "D:\\x\\exexml\n");
+  write("D:\\x\\EXEXML\\SAP1.P00");
+  EXPECT_EQ(locate(), "");
+  EXPECT_EQ(directory(), "D:\\x\\exexml\\");
+  write("C:\\PRTG_Path.Txt", "D:\\x\\ExeXmlz\n");
+  write("D:\\x\\ExeXmlz\\SAP1.P00");
+  EXPECT_EQ(locate(), "Sorry, invalid Path-Usage...");
+}
+
+TEST_F(ProfileLocation, NameCannotLeaveTheCustomSensorDirectory) {
+  const std::string exexml = "C:\\Programme\\" + std::string(kExeXml);
+  write(exexml + "SAP1.P00");
+  write("C:\\Secret.P00");
+  run_state().profile_name = "../../../../Secret.P00";
+  EXPECT_EQ(locate(), "Error 1002: Profile ../../../../Secret.P00 is missing...");
+}
+
+}  // namespace
+}  // namespace kolvameno

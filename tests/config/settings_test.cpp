@@ -1,0 +1,141 @@
+#include "config/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "config/password.h"
+#include "platform/files.h"
+
+namespace kolvameno {
+namespace {
+
+MaybeFailure parse(const std::string& text, Settings& out) {
+  std::istringstream in(text);
+  return parse_settings(in, out);
+}
+
+const std::string kKeyHex = "0102030405060708090A0B0C0D0E0F10111213141516171819a1b2c3d4e5f6ff";
+
+TEST(Settings, DefaultsWithoutAnyLine) {
+  Settings out;
+  out.output_mode = OutputMode::Ferrask;
+  ASSERT_FALSE(parse("; comment\n\n   \n# another\r\n", out));
+  EXPECT_EQ(out.output_mode, OutputMode::ExeXml);
+  EXPECT_EQ(out.password_key, built_in_password_key());
+  EXPECT_EQ(out.drives[2], "/");
+  EXPECT_EQ(out.drives[3], "");
+}
+
+TEST(Settings, EveryKey) {
+  Settings out;
+  ASSERT_FALSE(parse("\xEF\xBB\xBFOutputMode = Dunmoric\r\nPasswordKey=" + kKeyHex +
+                         "\r\n  Drive.d=/srv/drive d  \nDrive.C=/srv/c\n",
+                     out));
+  EXPECT_EQ(out.output_mode, OutputMode::Dunmoric);
+  EXPECT_EQ(out.password_key[0], 0x01);
+  EXPECT_EQ(out.password_key[25], 0xA1);
+  EXPECT_EQ(out.password_key[31], 0xFF);
+  if (platform::maps_windows_paths()) {
+    EXPECT_EQ(out.drives[3], "/srv/drive d");
+    EXPECT_EQ(out.drives[2], "/srv/c");
+  }
+}
+
+TEST(Settings, EachOutputModeByItsName) {
+  const std::pair<const char*, OutputMode> modes[] = {
+      {"EXEXML", OutputMode::ExeXml},     {"Mirvale", OutputMode::Mirvale},
+      {"Dunmoric", OutputMode::Dunmoric}, {"Ferrask", OutputMode::Ferrask},
+      {"Lobrine", OutputMode::Lobrine},
+  };
+  for (const auto& [name, mode] : modes) {
+    Settings out;
+    ASSERT_FALSE(parse(std::string("OutputMode=") + name + "\n", out)) << name;
+    EXPECT_EQ(out.output_mode, mode) << name;
+  }
+}
+
+TEST(Settings, EveryFaultHasItsMessage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"OutputMode\n", "Error 1091: Invalid Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"\n=EXEXML\n", "Error 1091: Invalid Line 2 in Settings-File Kolvameno.cfg found..."},
+      {"Outputmode=EXEXML\n",
+       "Error 1092: Unknown Setting Outputmode at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"Drive.CD=/x\n",
+       "Error 1092: Unknown Setting Drive.CD at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"OutputMode=EXEXML\r\n; x\r\nOutputMode=EXEXML\r\n",
+       "Error 1093: Setting OutputMode given twice at Line 3 in Settings-File Kolvameno.cfg..."},
+      {"OutputMode=exexml\n",
+       "Error 1094: Invalid OutputMode exexml at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"OutputMode=\n",
+       "Error 1094: Invalid OutputMode  at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"PasswordKey=" + kKeyHex.substr(2) + "\n",
+       "Error 1095: Invalid PasswordKey at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"PasswordKey=" + kKeyHex.substr(0, 62) + "0g\n",
+       "Error 1095: Invalid PasswordKey at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"PasswordKey=" + kKeyHex.substr(0, 62) + "00\n",  // a zero byte
+       "Error 1095: Invalid PasswordKey at Line 1 in Settings-File Kolvameno.cfg found..."},
+  };
+  for (const auto& [text, message] : cases) {
+    Settings out;
+    out.output_mode = OutputMode::Lobrine;
+    const MaybeFailure failure = parse(text, out);
+    ASSERT_TRUE(failure) << text;
+    EXPECT_EQ(failure->message, message) << text;
+    EXPECT_EQ(out.output_mode, OutputMode::Lobrine) << "a failed parse changes nothing";
+  }
+}
+
+TEST(Settings, RepeatedDriveInEitherCase) {
+  Settings out;
+  const MaybeFailure failure = parse("Drive.d=/a\nDrive.D=/b\n", out);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message,
+            "Error 1093: Setting Drive.D given twice at Line 2 in Settings-File Kolvameno.cfg...");
+}
+
+TEST(Settings, DriveDirectoryMustBeAbsoluteWherePathsAreMapped) {
+  Settings out;
+  const MaybeFailure failure = parse("Drive.D=relative\n", out);
+  if (!platform::maps_windows_paths()) {
+    EXPECT_FALSE(failure) << "accepted and ignored on Windows";
+    return;
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message,
+            "Error 1096: Invalid Drive-Directory Drive.D at Line 1 in Settings-File "
+            "Kolvameno.cfg found...");
+  ASSERT_TRUE(parse("Drive.E=\n", out));
+}
+
+TEST(Settings, KeyIsNeverInAMessage) {
+  const std::string secret = kKeyHex.substr(0, 63);  // one digit short
+  Settings out;
+  const MaybeFailure failure = parse("PasswordKey=" + secret + "\n", out);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message.find(secret.substr(0, 8)), std::string::npos);
+}
+
+TEST(Settings, ApplyHandsTheDrivesToThePlatform) {
+  if (!platform::maps_windows_paths()) GTEST_SKIP() << "Windows paths are native here";
+  Settings s;
+  s.drives[3] = "/srv/drive_d";
+  apply_settings(s);
+  EXPECT_EQ(platform::native_path("D:\\x"), "/srv/drive_d/x");
+  EXPECT_EQ(settings().drives[3], "/srv/drive_d");
+  apply_settings(Settings{});
+  EXPECT_EQ(platform::native_path("D:\\x"), std::nullopt);
+}
+
+TEST(Settings, LoadWithoutAFileGivesTheDefaults) {
+  // No Kolvameno.cfg lies beside the test programs.
+  Settings changed;
+  changed.output_mode = OutputMode::Ferrask;
+  apply_settings(changed);
+  EXPECT_FALSE(load_settings());
+  EXPECT_EQ(settings().output_mode, OutputMode::ExeXml);
+}
+
+}  // namespace
+}  // namespace kolvameno

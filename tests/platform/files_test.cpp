@@ -1,0 +1,187 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/path_mapping.h"
+#include "platform/temp_directory.h"
+
+namespace kolvameno::platform {
+namespace {
+
+using testing::TempDirectory;
+using testing::WorkingDirectory;
+
+std::vector<std::string> pieces_of(const std::string& native, std::size_t width) {
+  std::vector<std::string> pieces;
+  std::unique_ptr<TextFile> file = open_text(native);
+  if (!file) {
+    ADD_FAILURE() << "cannot open " << native;
+    return pieces;
+  }
+  std::string piece;
+  while (file->read_piece(width, piece)) {
+    pieces.push_back(piece);
+    if (pieces.size() > 100) break;  // a reader that never ends is a failure, not a hang
+  }
+  return pieces;
+}
+
+struct PieceCase {
+  const char* name;
+  std::string content;
+  std::size_t width;
+  std::vector<std::string> pieces;
+};
+
+class TextFilePieces : public ::testing::TestWithParam<PieceCase> {};
+
+// Native paths name the same file through the mapping (C: is "/" by default) and on Windows.
+TEST_P(TextFilePieces, ReadsLinesAsWindowsTextModeDoes) {
+  const PieceCase& c = GetParam();
+  TempDirectory dir;
+  const std::string file = dir.write("text.txt", c.content).string();
+  EXPECT_EQ(pieces_of(file, c.width), c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFilePieces,
+    ::testing::Values(
+        PieceCase{"LineFeeds", "a\nb\n", 5, {"a", "b"}},
+        PieceCase{"CarriageReturnLineFeeds", "a\r\nb\r\n", 5, {"a", "b"}},
+        PieceCase{"CarriageReturnEndsTheFile", "a\r\nb\r", 5, {"a", "b"}},
+        PieceCase{"LoneCarriageReturnIsText", "a\rb\n", 5, {"a\rb"}},
+        PieceCase{"DoubledCarriageReturn", "a\r\r\nb", 5, {"a", "b"}},
+        PieceCase{"NoFinalLineEnd", "abc", 5, {"abc"}},
+        PieceCase{"EmptyLines", "\n\r\n\n", 5, {"", "", ""}},
+        PieceCase{"EmptyFile", "", 5, {}},
+        PieceCase{"LongLineInPieces", "abcdefg\nh\n", 3, {"abc", "def", "g", "h"}},
+        PieceCase{"ExactWidthGivesOnePiece", "abc\ndef\r\nghi\r", 3, {"abc", "def", "ghi"}},
+        PieceCase{"CarriageReturnAfterFullPieceIsText", "abc\rd\n", 3, {"abc", "\rd"}},
+        PieceCase{"CtrlZEndsTheFile", std::string("ab\x1A" "cd\n", 6), 5, {"ab"}}),
+    [](const ::testing::TestParamInfo<PieceCase>& each) { return std::string(each.param.name); });
+
+class MappedPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!maps_windows_paths()) GTEST_SKIP() << "Windows paths are native here";
+    drive_c_ = (dir_.path() / "drive_c").string();
+    drive_d_ = (dir_.path() / "drive_d").string();
+    std::filesystem::create_directories(drive_c_);
+    std::filesystem::create_directories(drive_d_);
+    drives_[2] = drive_c_;
+    drives_[3] = drive_d_ + "/";
+    set_drive_directory('C', drive_c_);
+    set_drive_directory('d', drive_d_);
+  }
+  void TearDown() override {
+    set_drive_directory('C', "");
+    set_drive_directory('D', "");
+  }
+
+  TempDirectory dir_;
+  std::string drive_c_;
+  std::string drive_d_;
+  DriveTable drives_;
+};
+
+TEST_F(MappedPaths, DrivesRootsAndRelativePaths) {
+  struct Case {
+    const char* windows;
+    std::optional<std::string> native;
+  };
+  const std::vector<Case> cases{
+      {"C:\\x\\y.txt", drive_c_ + "/x/y.txt"},
+      {"D:/x\\y", drive_d_ + "/x/y"},
+      {"d:\\x", drive_d_ + "/x"},
+      {"D:x", drive_d_ + "/x"},
+      {"\\x\\y", drive_c_ + "/x/y"},
+      {"/x", drive_c_ + "/x"},
+      {"x\\y", "x/y"},
+      {"D:\\.\\x\\\\y\\", drive_d_ + "/x/y"},
+      {"D:\\a\\..\\..\\..\\b", drive_d_ + "/b"},  // never above the drive's directory
+      {"..\\x", "../x"},
+      {"a\\..\\..\\x", "../x"},
+      {"E:\\x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(map_windows_path(c.windows, drives_), c.native) << c.windows;
+  }
+}
+
+TEST_F(MappedPaths, UnsetDriveCIsTheRoot) {
+  DriveTable none;
+  EXPECT_EQ(map_windows_path("C:\\", none), "/");
+  EXPECT_EQ(map_windows_path("\\", none), "/");
+  EXPECT_EQ(map_windows_path("D:\\", none), std::nullopt);
+  set_drive_directory('C', "");
+  EXPECT_EQ(native_path("C:\\"), "/");
+}
+
+TEST_F(MappedPaths, MissingPartsMatchWithoutRegardToCase) {
+  dir_.write("drive_d/PRTG/Custom Sensors/ExeXml/SAP1.P00", "profile\n");
+  EXPECT_EQ(native_path("D:\\prtg\\CUSTOM SENSORS\\exexml\\sap1.p00"),
+            drive_d_ + "/PRTG/Custom Sensors/ExeXml/SAP1.P00");
+  // Below a part that exists under no name, the parts stay as written.
+  EXPECT_EQ(native_path("D:\\prtg\\Missing\\custom sensors"),
+            drive_d_ + "/PRTG/Missing/custom sensors");
+  std::unique_ptr<TextFile> file = open_text("d:\\Prtg\\custom sensors\\EXEXML\\Sap1.p00");
+  ASSERT_NE(file, nullptr);
+  std::string piece;
+  ASSERT_TRUE(file->read_piece(99, piece));
+  EXPECT_EQ(piece, "profile");
+}
+
+TEST_F(MappedPaths, ExactNameWinsAndOtherwiseTheLeastName) {
+  std::filesystem::create_directories(dir_.path() / "drive_d" / "abc");
+  std::filesystem::create_directories(dir_.path() / "drive_d" / "ABC");
+  std::filesystem::create_directories(dir_.path() / "drive_d" / "aBc");
+  EXPECT_EQ(native_path("D:\\abc"), drive_d_ + "/abc");
+  EXPECT_EQ(native_path("D:\\aBc"), drive_d_ + "/aBc");
+  EXPECT_EQ(native_path("D:\\Abc"), drive_d_ + "/ABC");
+}
+
+TEST_F(MappedPaths, RelativePathsStartInTheWorkingDirectory) {
+  dir_.write("work/Sub/Prof.P00", "x\n");
+  WorkingDirectory work(dir_.path() / "work");
+  EXPECT_EQ(native_path("sub\\PROF.P00"), "Sub/Prof.P00");
+  EXPECT_NE(open_text("SUB\\prof.p00"), nullptr);
+  EXPECT_EQ(open_text("other.p00"), nullptr);
+}
+
+TEST_F(MappedPaths, UnsetDriveCannotBeOpened) {
+  EXPECT_EQ(open_text("E:\\x"), nullptr);
+  EXPECT_FALSE(file_exists("E:\\x"));
+  EXPECT_EQ(create_binary("E:\\x"), nullptr);
+}
+
+TEST_F(MappedPaths, DirectoryIsNoTextFile) {
+  std::filesystem::create_directories(dir_.path() / "drive_d" / "Folder.P00");
+  EXPECT_EQ(open_text("D:\\Folder.P00"), nullptr);
+  EXPECT_FALSE(file_exists("D:\\Folder.P00"));
+}
+
+TEST_F(MappedPaths, BinaryFilesAndRemoval) {
+  std::FILE* out = create_binary("D:\\Data.Bin");
+  ASSERT_NE(out, nullptr);
+  std::fputs("a\r\nb", out);
+  std::fclose(out);
+  EXPECT_TRUE(file_exists("d:\\DATA.BIN"));
+
+  std::FILE* in = open_binary_read("D:\\data.bin");
+  ASSERT_NE(in, nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 4u);  // binary: CR LF stays
+  std::fclose(in);
+  EXPECT_EQ(std::string(buffer, 4), "a\r\nb");
+
+  EXPECT_TRUE(remove_file("D:\\DATA.bin"));
+  EXPECT_FALSE(file_exists("D:\\Data.Bin"));
+  EXPECT_TRUE(remove_file("D:\\Data.Bin"));  // a missing file is no error
+}
+
+}  // namespace
+}  // namespace kolvameno::platform

@@ -1,0 +1,159 @@
+#include "run/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "support/fake_rfc32.h"
+#include "run/run_state.h"
+
+namespace kolvameno {
+namespace {
+
+class CommandLineReading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_rfc::reset();  // the sensor's code is linked with the scripted library
+    reset_run_state();
+  }
+  void TearDown() override {
+    apply_settings(Settings{});
+    reset_run_state();
+  }
+
+  CommandLine read(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    const MaybeFailure failure = read_command_line(arguments, line);
+    EXPECT_FALSE(failure) << (failure ? failure->message : "");
+    return line;
+  }
+};
+
+TEST_F(CommandLineReading, NoArgumentIsError1001) {
+  CommandLine line;
+  const MaybeFailure failure = read_command_line({}, line);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "Error 1001: Parameter for Profile-Name is missing !");
+}
+
+TEST_F(CommandLineReading, ProfileNamesAndDirectoryParts) {
+  struct Case {
+    std::string argument;
+    std::string directory_part;
+    std::string profile_name;
+    bool item_mode;
+  };
+  const Case cases[] = {
+      {"SAP1", "", "SAP1.P00", false},
+      {"SAP1.P01", "", "SAP1.P01", false},
+      {"LIST.TXT", "", "LIST.TXT", false},
+      {"REPORT.TXT", "", "REPORT.TXT", false},
+      {"ABC", "", "ABC.P00", false},
+      {"A.B", "", "A.B.P00", false},
+      {"AB", "", "AB.P00", false},
+      {"", "", ".P00", false},
+      {"C:\\Sensors\\SAP1", "C:\\Sensors\\", "SAP1.P00", false},
+      {"\\SAP1", "", "\\SAP1.P00", false},  // a backslash in first position stays in the name
+      {"\\x\\SAP1", "\\x\\", "SAP1.P00", false},
+      {"GLOBAL", "", "SAP Dravilon.Gbl", true},
+      {"global", "", "SAP Dravilon.Gbl", true},
+      {"Global.P00", "", "SAP Dravilon.Gbl", true},
+      {"C:\\x\\global.p00", "C:\\x\\", "SAP Dravilon.Gbl", true},
+      {"GLOBAL.P01", "", "GLOBAL.P01", false},
+      {"MYGLOBAL", "", "MYGLOBAL.P00", false},
+      // Names longer than the design's fields are kept whole, never cut to another file.
+      {std::string(100, 'n'), "", std::string(100, 'n') + ".P00", false},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = read({c.argument, "TRANID=SU01"});
+    EXPECT_EQ(line.directory_part, c.directory_part) << c.argument;
+    EXPECT_EQ(run_state().profile_name, c.profile_name) << c.argument;
+    EXPECT_EQ(run_state().item_mode, c.item_mode) << c.argument;
+  }
+}
+
+TEST_F(CommandLineReading, ParameterTextFromTheSecondAndThirdArgument) {
+  read({"SAP1", "TRANID=SU01", "x", "ignored"});
+  EXPECT_EQ(run_state().run_parameters, "TRANID=SU01 X");
+  EXPECT_EQ(run_state().raw_parameters.text(), "TRANID=SU01 x");
+  EXPECT_EQ(run_state().second_argument, "TRANID=SU01");
+  EXPECT_EQ(run_state().profile_name, "SAP1.P00");
+  EXPECT_FALSE(run_state().console_echo);
+
+  read({"SAP1"});
+  EXPECT_EQ(run_state().run_parameters, "");
+  EXPECT_EQ(run_state().second_argument, "");
+
+  read({"SAP1", "tranid=sm50,start äö"});  // only a to z are upper-cased
+  EXPECT_EQ(run_state().run_parameters, "TRANID=SM50,START äö");
+}
+
+TEST_F(CommandLineReading, ItemKeyword) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string item_name;
+  };
+  const Case cases[] = {
+      {{"SAP1", "item=RFC-Open:Time,TRANID=SM50"}, "RFC-Open Time"},
+      {{"SAP1", "ITEM=A:B", "C"}, "A B"},
+      {{"x", "TRANID=SU01 ITEM=Response:Time"}, "Response Time"},
+      {{"x", "ITEM="}, ""},
+      {{"x", "ITEM=" + std::string(120, 'i')}, std::string(90, 'i')},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = read(c.arguments);
+    EXPECT_TRUE(run_state().item_mode) << c.arguments[1];
+    EXPECT_EQ(run_state().item_name, c.item_name) << c.arguments[1];
+    EXPECT_EQ(run_state().profile_name, "Dravilon.Prf") << c.arguments[1];
+    EXPECT_EQ(line.directory_part, "") << c.arguments[1];
+  }
+  // The first argument has no further effect, not even its directory part.
+  const CommandLine line = read({"C:\\Sensors\\GLOBAL", "ITEM=x"});
+  EXPECT_EQ(line.directory_part, "");
+  EXPECT_EQ(run_state().profile_name, "Dravilon.Prf");
+}
+
+TEST_F(CommandLineReading, ConsoleEchoMarks) {
+  const std::pair<const char*, bool> cases[] = {
+      {"TRANID=SU01", false}, {"$", true},  {"TRANID=SU01#", true},
+      {"@", true},            {"%x", true}, {"", false},
+  };
+  for (const auto& [parameters, echo] : cases) {
+    read({"SAP1", parameters});
+    EXPECT_EQ(run_state().console_echo, echo) << parameters;
+    EXPECT_FALSE(run_state().item_mode) << parameters;
+    EXPECT_EQ(run_state().profile_name, "SAP1.P00");
+  }
+}
+
+TEST_F(CommandLineReading, OutputModeFromTheSettings) {
+  Settings s;
+  s.output_mode = OutputMode::Ferrask;
+  apply_settings(s);
+  read({"SAP1"});
+  EXPECT_EQ(run_state().output_mode, OutputMode::Ferrask);
+  apply_settings(Settings{});
+  read({"SAP1"});
+  EXPECT_EQ(run_state().output_mode, OutputMode::ExeXml);
+}
+
+TEST_F(CommandLineReading, StartupLineAndAFreshState) {
+  run_state().console_echo = true;
+  run_state().item_name = "old";
+  run_state().profile_directory = "old\\";
+  read({"SAP1"});
+  const std::string& line = run_state().startup_line;
+  ASSERT_EQ(line.size(), std::string("* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22").size());
+  EXPECT_EQ(line.substr(0, 2), "* ");
+  EXPECT_EQ(line[4], ':');
+  EXPECT_EQ(line[7], ':');
+  EXPECT_EQ(line.substr(10), " SAP Kolvameno Vers 4.3 / 29.08.22");
+  EXPECT_FALSE(run_state().console_echo);
+  EXPECT_EQ(run_state().item_name, "");
+  EXPECT_EQ(run_state().profile_directory, "");
+}
+
+}  // namespace
+}  // namespace kolvameno
