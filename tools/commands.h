@@ -1,0 +1,37 @@
+// The tool's commands and the pieces they share.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "command_line.h"
+#include "tool.h"
+
+namespace kolvameno::tool {
+
+int run_new(const CommandLine& line, ToolIo& io);
+int run_scramble(const CommandLine& line, ToolIo& io);
+int run_check(const CommandLine& line, ToolIo& io);
+
+// Whether `name` is one of the commands.
+bool is_command(const std::string& name);
+
+// The help of the tool (command empty) or of one command.
+void print_help(std::ostream& out, const std::string& command);
+
+// Reports bad use of the tool or of `command` on standard error; returns kExitUsage.
+int bad_use(ToolIo& io, const std::string& command, const std::string& message);
+
+// Reports a refusal or a failure on standard error; returns kExitFailed.
+int refuse(ToolIo& io, const std::string& message);
+
+// Loads the settings the sensor beside this tool would use (Kolvameno.cfg beside the tool),
+// or those of `config_file` when given. The message tells what is wrong.
+std::optional<std::string> load_tool_settings(const std::optional<std::string>& config_file);
+
+// The password from standard input: asked twice without echo on a terminal (both must
+// agree), otherwise the next line. The message says why there is none.
+std::optional<std::string> ask_password(ToolIo& io, std::string& failure);
+
+}  // namespace kolvameno::tool

@@ -1,0 +1,15 @@
+// kolvameno-profile: see tool.h.
+#include <iostream>
+
+#include "platform/terminal.h"
+#include "tool.h"
+
+int main(int argc, char** argv) {
+  using namespace kolvameno;
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  tool::ToolIo io{std::cout, std::cerr, platform::read_secret_line,
+                  platform::input_is_terminal()};
+  const int code = tool::run_tool(arguments, io);
+  std::cout.flush();
+  return code;
+}

@@ -1,0 +1,112 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "commands.h"
+#include "config/profile_writer.h"
+#include "platform/files.h"
+#include "platform/new_file.h"
+#include "profile_display.h"
+
+namespace kolvameno::tool {
+
+namespace {
+
+// Writes `text` into the new file; on any failure the incomplete file is removed.
+std::optional<std::string> write_profile(const std::string& path, const std::string& text,
+                                         bool replace) {
+  const platform::NewFile created = platform::create_new_text(path, replace);
+  if (created.status == platform::NewFileStatus::Exists) {
+    return path + " exists; give --force to replace it";
+  }
+  if (created.status != platform::NewFileStatus::Created) {
+    return "cannot create " + path + ": " + std::strerror(errno);
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), created.file) == text.size();
+  const bool flushed = std::fflush(created.file) == 0;
+  const int write_error = errno;
+  const bool closed = std::fclose(created.file) == 0;
+  if (written && flushed && closed) return std::nullopt;
+  std::remove(path.c_str());
+  return "writing " + path + " failed (" + std::strerror(write_error) +
+         "); the incomplete file was removed";
+}
+
+// Reads the written file back with the sensor's reader, as the single run would.
+std::optional<std::string> read_back(const std::string& path, const SystemProfile& expected) {
+  std::FILE* opened = std::fopen(path.c_str(), "r");
+  if (opened == nullptr) return "cannot read " + path + " back";
+  platform::TextFile file(opened);
+  SystemProfile read;
+  if (MaybeFailure failure =
+          read_system_profile(file, kSingleRunPieceWidth, base_name(path), read)) {
+    return "the profile written does not read back: " + failure->message;
+  }
+  SystemProfile as_read = expected;
+  for (char& c : as_read.user) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (const ProfileField& f : profile_fields()) {
+    if (read.*f.field != as_read.*f.field) {
+      return "the profile written does not read back: " + std::string(f.name) + " differs";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run_new(const CommandLine& line, ToolIo& io) {
+  if (line.operands.size() != 1) {
+    return bad_use(io, "new", line.operands.empty() ? "new needs the profile FILE"
+                                                    : "new takes one FILE");
+  }
+  const std::string& path = line.operands.front();
+  const bool replace = line.flags.count("force") != 0;
+
+  SystemProfile profile;
+  std::string missing;
+  for (const ProfileField& f : profile_fields()) {
+    if (f.field == &SystemProfile::password) continue;
+    const auto value = line.values.find(field_option(f.name));
+    if (value == line.values.end()) {
+      missing += (missing.empty() ? "--" : ", --") + field_option(f.name);
+    } else {
+      profile.*f.field = value->second;
+    }
+  }
+  if (!missing.empty()) {
+    return bad_use(io, "new", "missing " + missing + " (the sensor requires every field)");
+  }
+  // Everything that can be refused before the password is asked.
+  for (const ProfileField& f : profile_fields()) {
+    if (f.field == &SystemProfile::password) continue;
+    if (MaybeFailure refused = check_field_value(f, profile.*f.field)) {
+      return refuse(io, refused->message + "; nothing written");
+    }
+  }
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return refuse(io, path + " is a directory");
+  if (!replace && std::filesystem::exists(path, error)) {
+    return refuse(io, path + " exists; give --force to replace it");
+  }
+
+  std::string failure;
+  std::optional<std::string> password = ask_password(io, failure);
+  if (!password) return refuse(io, failure + "; nothing written");
+  profile.password = std::move(*password);
+
+  std::string text;
+  if (MaybeFailure refused = compose_profile(profile, settings().password_key, text)) {
+    return refuse(io, refused->message + "; nothing written");
+  }
+  if (std::optional<std::string> write_failure = write_profile(path, text, replace)) {
+    return refuse(io, *write_failure);
+  }
+  if (std::optional<std::string> mismatch = read_back(path, profile)) return refuse(io, *mismatch);
+  io.out << "Wrote the profile " << path << '\n';
+  return kExitOk;
+}
+
+}  // namespace kolvameno::tool

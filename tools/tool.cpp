@@ -1,0 +1,53 @@
+#include "tool.h"
+
+#include "commands.h"
+
+namespace kolvameno::tool {
+
+namespace {
+
+// Options other than --config and --help belong to `new` alone.
+std::optional<std::string> foreign_option(const CommandLine& line) {
+  if (line.command == "new") return std::nullopt;
+  if (line.flags.count("force") != 0) return "--force";
+  for (const auto& [name, value] : line.values) {
+    if (name != "config") return "--" + name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run_tool(const std::vector<std::string>& arguments, ToolIo& io) {
+  CommandLine line;
+  if (std::optional<std::string> error = parse_command_line(arguments, line)) {
+    return bad_use(io, is_command(line.command) ? line.command : "", *error);
+  }
+  const bool help = line.flags.count("help") != 0;
+  if (line.command.empty()) {
+    if (help) {
+      print_help(io.out, "");
+      return kExitOk;
+    }
+    return bad_use(io, "", "no command given");
+  }
+  if (!is_command(line.command)) return bad_use(io, "", "unknown command " + line.command);
+  if (help) {
+    print_help(io.out, line.command);
+    return kExitOk;
+  }
+  if (std::optional<std::string> option = foreign_option(line)) {
+    return bad_use(io, line.command, *option + " does not apply to " + line.command);
+  }
+
+  const auto config = line.values.find("config");
+  const std::optional<std::string> config_file =
+      config == line.values.end() ? std::nullopt : std::optional<std::string>(config->second);
+  if (std::optional<std::string> error = load_tool_settings(config_file)) return refuse(io, *error);
+
+  if (line.command == "new") return run_new(line, io);
+  if (line.command == "scramble") return run_scramble(line, io);
+  return run_check(line, io);
+}
+
+}  // namespace kolvameno::tool
