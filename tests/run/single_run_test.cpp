@@ -1,0 +1,174 @@
+#include "run/single_run.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "check/transaction_check.h"
+#include "platform/console.h"
+#include "report/channels.h"
+#include "report/result_document.h"
+#include "rfc/work_directory.h"
+#include "run/run_state.h"
+#include "support/fake_rfc32.h"
+
+namespace kolvameno {
+namespace {
+
+using fake_rfc::script;
+
+class SingleRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_rfc::reset();
+    reset_run_state();
+    reset_channel_counter();
+    forget_structure_types();
+    clear_document();
+    run_state().startup_line = "* 10:00:00 SAP Kolvameno Vers 4.3 / 29.08.22";
+    run_state().profile_name = "SAP1.P00";
+    profile.destination = "DEV";
+    profile.client = "100";
+    profile.user = "MONI";
+    profile.password = "secret";
+    profile.hostname = "sapdev01";
+    profile.sysnr = "05";
+    // Markers in the output show when the run reached the library.
+    script().on_event = [](const std::string& event) {
+      if (event == "RfcEnvironment" || event == "RfcOpen" || event.rfind("RfcClose", 0) == 0) {
+        platform::print("{" + event + "}");
+      }
+    };
+  }
+
+  std::string run(const std::string& parameters, int exit_code, bool echo = false) {
+    kvtest::set_parameters(parameters);
+    run_state().console_echo = echo;
+    return kvtest::output_of_exit([this] { run_single_system(profile); }, exit_code);
+  }
+
+  // Times of day and channel values differ from run to run; their form does not.
+  static std::string masked(const std::string& text) {
+    std::string out = std::regex_replace(text, std::regex("\\* [0-9]{2}:[0-9]{2}:[0-9]{2} "),
+                                         "* hh:mm:ss ");
+    return std::regex_replace(out, std::regex("<Value>[0-9]{4,}</Value>"), "<Value>#</Value>");
+  }
+
+  static std::string channel(const std::string& label) {
+    return "\n<Result><Channel>" + label +
+           "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
+           "<Value>#</Value></Result>\n";
+  }
+
+  kvtest::WorkDirectory work;
+  SystemProfile profile;
+};
+
+TEST_F(SingleRunTest, SuccessPrintsOneDocumentWithFourChannelsAfterTheClose) {
+  kvtest::write_file("Dev_Rfc.Trc", "**** ERROR old block\nERROR 01234 old\n");
+  std::string out = run("TRANID=SU01", 0);
+  EXPECT_EQ(masked(out), "{RfcEnvironment}{RfcOpen}{RfcClose 7}"
+                         "\n<Prtg>\n"
+                         "\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n" +
+                             channel("RFC-Open Time") + channel("Processing Time") +
+                             channel("RFC-Close Time") + channel("Response Time") +
+                             "\n</Prtg>\n");
+  EXPECT_FALSE(kvtest::file_exists("Dev_Rfc.Trc"));
+}
+
+TEST_F(SingleRunTest, SuccessWithoutTraceFileIsNoError) {
+  std::string out = run("TRANID=SU01", 0);
+  EXPECT_NE(out.find("\n</Prtg>\n"), std::string::npos);
+}
+
+TEST_F(SingleRunTest, ConsoleEchoFramesTheRunWithProgressLines) {
+  std::string out = run("TRANID=SU01,START#ABC", 0, true);
+  EXPECT_EQ(masked(out),
+            "{RfcEnvironment}"
+            "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
+            "* hh:mm:ss SAP1.P00, sapdev01, DEV, 05, 100 State=Processing\n"
+            "* hh:mm:ss Kolvameno - TRANID=SU01,START State=Executing\n"
+            "{RfcOpen}"
+            "* Kolvam   Checking TranId: >SU01<\n"
+            "{RfcClose 7}"
+            "\n<Prtg>\n"
+            "\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times),Start...</Text>\n" +
+                channel("RFC-Open Time") + channel("Processing Time") +
+                channel("RFC-Close Time") + channel("Response Time") +
+                "\n</Prtg>\n"
+                "\n* hh:mm:ss SAP Kolvameno now processed...\n");
+}
+
+struct ShortCase {
+  std::string typed;
+  std::string shown;  // in the Executing line
+  std::string code;   // in the Checking line
+};
+
+class ShorteningTest : public SingleRunTest, public ::testing::WithParamInterface<ShortCase> {};
+
+TEST_P(ShorteningTest, ExecutingLineShowsTheParametersUpToTheMarks) {
+  std::string out = run(GetParam().typed, 0, true);
+  EXPECT_NE(out.find(" Kolvameno - " + GetParam().shown + " State=Executing\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("* Kolvam   Checking TranId: >" + GetParam().code + "<\n"),
+            std::string::npos)
+      << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, ShorteningTest,
+    ::testing::Values(ShortCase{"TRANID=SU01,START#ABC", "TRANID=SU01,START", "SU01"},
+                      ShortCase{"TRANID=SU01#", "TRANID=SU01", "SU01"},
+                      ShortCase{"TRANID=SU01#x@y", "TRANID=SU01", "SU01"},
+                      ShortCase{"TRANID=SM50@x#y", "TRANID=SM50", "SM50"},
+                      ShortCase{"TRANID=AB@CD", "TRANID=AB", "AB"},
+                      ShortCase{"TRANID=SU01 $", "TRANID=SU01 $", "SU01"},
+                      ShortCase{"(Parameters #ABC", "(No Parameters)", ""},
+                      ShortCase{"(No #ABC", "(No Parameters)", ""},
+                      ShortCase{"(No  #ABC", "(No  ", ""},
+                      ShortCase{"@TRANID=SU01", "(No Parameters)", "SU01"},
+                      // The shown text is not written into the buffer: the code is still
+                      // read at its typed position.
+                      ShortCase{"#TRANID=SU01", "(No Parameters)", "SU01"}));
+
+TEST_F(SingleRunTest, FailedOpenEndsWithError1011AndClosesNothing) {
+  script().open_result = 0;
+  std::string out = run("TRANID=SU01#", 2, true);
+  EXPECT_EQ(masked(out),
+            "{RfcEnvironment}"
+            "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
+            "* hh:mm:ss SAP1.P00, sapdev01, DEV, 05, 100 State=Processing\n"
+            "* hh:mm:ss Kolvameno - TRANID=SU01 State=Executing\n"
+            "{RfcOpen}"
+            "<Prtg>\n<Error>1</Error>\n<Text>Error 1011: RFC-Open for DEV failed !</Text>\n"
+            "</Prtg>\n");
+}
+
+TEST_F(SingleRunTest, FailedCheckCarriesTheTraceDiagnosisAndKeepsTheTrace) {
+  const std::string trace = "**** ERROR file opened\r\nERROR 01234 partner sapdev01 broke off\r\n";
+  kvtest::write_file("Dev_Rfc.Trc", trace);
+  script().receive_result = 3;
+  script().exception_text = "SYSTEM_FAILURE";
+  std::string out = run("TRANID=SU01", 2);
+  EXPECT_EQ(out,
+            "{RfcEnvironment}{RfcOpen}{RfcClose 7}"
+            "<Prtg>\n<Error>1</Error>\n<Text>Error 1013: Sys-Exception raised - SYSTEM_FAILURE"
+            " - partner sapdev01 broke off</Text>\n</Prtg>\n");
+  EXPECT_EQ(kvtest::read_file("Dev_Rfc.Trc"), trace);
+}
+
+TEST_F(SingleRunTest, FailedCheckWithoutTraceAsksToLookForIt) {
+  script().call_result = 1;
+  std::string out = run("TRANID=SU01", 2, true);
+  EXPECT_NE(out.find("{RfcClose 7}<Prtg>\n<Error>1</Error>\n<Text>Error 1014: RFC-Failure "
+                     "raised ! - Look for Trace-File</Text>\n</Prtg>\n"),
+            std::string::npos)
+      << out;
+  // Nothing follows the error document, also with echo on.
+  EXPECT_EQ(out.substr(out.size() - 9), "\n</Prtg>\n");
+}
+
+}  // namespace
+}  // namespace kolvameno
