@@ -1,0 +1,324 @@
+// The item run against the scripted library: which steps each system takes, how it is
+// counted and named, and what the preamble makes of the listing's parameter text.
+#include "run/item_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "check/transaction_check.h"
+#include "config/profile_writer.h"
+#include "config/settings.h"
+#include "report/channels.h"
+#include "report/result_document.h"
+#include "rfc/work_directory.h"
+#include "run/run_state.h"
+#include "support/fake_rfc32.h"
+
+namespace kolvameno {
+namespace {
+
+using fake_rfc::record;
+using fake_rfc::script;
+
+// Per system (counted by RfcEnvironment, which the run calls once for each system it
+// opens), what the scripted library answers.
+struct SystemScript {
+  RfcHandle open = 7;
+  int call = 0;
+};
+std::vector<SystemScript> system_scripts;
+std::size_t current_system = 0;
+
+void follow_system_scripts(const std::string& event) {
+  if (event == "RfcEnvironment") ++current_system;
+  if (current_system == 0 || current_system > system_scripts.size()) return;
+  const SystemScript& s = system_scripts[current_system - 1];
+  script().open_result = s.open;
+  script().call_result = s.call;
+}
+
+std::string text_of(const fake_rfc::Text& text) { return text ? *text : "(null)"; }
+
+// Printed when the child ends, behind the sensor's output: the run's calls into the
+// library (without the transaction check's table handling) and what the opens and calls
+// carried.
+void dump_record() {
+  std::string dump = "\n--\n";
+  for (const std::string& event : record().events) {
+    if (event == "RfcEnvironment" || event == "RfcOpen" || event == "RfcCall" ||
+        event.rfind("RfcClose", 0) == 0) {
+      dump += event + "\n";
+    }
+  }
+  for (const fake_rfc::OpenRecord& open : record().opens) {
+    dump += "open " + text_of(open.destination) + " gwhost=" + text_of(open.gwhost) + "\n";
+  }
+  for (const fake_rfc::Call& call : record().calls) {
+    dump += "call";
+    for (const fake_rfc::Parameter& p : call.exporting) dump += " " + p.name + "=" + p.value;
+    dump += "\n";
+  }
+  std::fputs(dump.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// Measured values and times of day vary from run to run.
+std::string normalised(const std::string& output) {
+  std::string text =
+      std::regex_replace(output, std::regex("<Value>[0-9]{4,}</Value>"), "<Value>#</Value>");
+  text = std::regex_replace(text, std::regex("(Statistic\\.[^:\\n]*: )[0-9]{4,}"), "$1#");
+  return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
+}
+
+std::string channel(const std::string& label) {
+  return "\n<Result><Channel>" + label +
+         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
+         "<Value>#</Value></Result>\n";
+}
+
+std::string summary(const std::string& item, int systems, int processed, int failed) {
+  return "\n<Text>(***) " + item + ": NoSystems=" + std::to_string(systems) +
+         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed) +
+         "</Text>\n\n</Prtg>\n\n";
+}
+
+constexpr const char* kHead = "\n<Prtg>\n\n";
+
+class ItemRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_rfc::reset();
+    reset_run_state();
+    reset_channel_counter();
+    forget_structure_types();
+    clear_document();
+    system_scripts.clear();
+    current_system = 0;
+    script().on_event = follow_system_scripts;
+
+    RunState& state = run_state();
+    state.item_mode = true;
+    state.startup_line = "* 12:34:56 SAP Kolvameno Vers 4.3 / 29.08.22";
+    state.profile_directory = "Sensors\\";
+    parameters("TRANID=SU01");
+  }
+
+  static void parameters(const std::string& raw) {
+    run_state().raw_parameters = ParameterText(raw);
+    run_state().run_parameters = "(not yet derived)";
+  }
+
+  // Writes a complete profile for `destination` (user DEMO, password secret) under
+  // Sensors/, leaving out the lines named in `omit`.
+  static void write_profile(const std::string& entry, const std::string& destination,
+                            const std::string& hostname, const std::string& omit = "") {
+    SystemProfile p;
+    p.extcompany = "Kolvameno Test";
+    p.destination = destination;
+    p.client = "100";
+    p.user = "DEMO";
+    p.password = "secret";
+    p.language = "E";
+    p.mode = "R/3";
+    p.hostname = hostname;
+    p.sysnr = "00";
+    p.gwhost = "gw-" + hostname;
+    p.gwservice = "sapgw00";
+    std::string text;
+    ASSERT_FALSE(compose_profile(p, built_in_password_key(), text).has_value());
+    if (!omit.empty()) {
+      std::string kept;
+      std::size_t start = 0;
+      while (start < text.size()) {
+        std::size_t end = text.find('\n', start) + 1;
+        std::string line = text.substr(start, end - start);
+        if (line.rfind(omit, 0) != 0) kept += line;
+        start = end;
+      }
+      text = kept;
+    }
+    std::filesystem::create_directories("Sensors");
+    kvtest::write_file("Sensors/" + entry, text);
+  }
+
+  std::string run(const std::string& systems, const std::string& item,
+                  DisplayNameMode mode = DisplayNameMode::Profile) {
+    run_state().item_name = item;
+    SystemListing listing;
+    listing.systems = systems;
+    listing.display_name_mode = mode;
+    return normalised(kvtest::output_of_exit(
+        [&listing] {
+          std::atexit(dump_record);
+          run_items(listing);
+        },
+        0));
+  }
+
+  kvtest::WorkDirectory work_;
+};
+
+TEST_F(ItemRunTest, EachSystemTakesTheStepsItsOutcomeAllows) {
+  write_profile("GOOD.P00", "GOD", "good");
+  write_profile("NOGW.P00", "NGW", "nogw", "Gwhost");  // fails the completeness test
+  write_profile("DOWN.P00", "DWN", "down");
+  write_profile("FAIL.P00", "FAL", "fail");
+  system_scripts = {{7, 0}, {7, 0}, {0, 0}, {9, RFC_FAILURE}};
+
+  EXPECT_EQ(run("GOOD.P00#NOGW.P00#DOWN.P00#FAIL.P00#", "Response Time"),
+            std::string(kHead) + channel("GOOD.P00") + channel("NOGW.P00") +
+                channel("DOWN.P00") + channel("FAIL.P00") +
+                summary("Response Time", 4, 1, 3) +
+                "\n--\n"
+                // GOOD: checked and closed.
+                "RfcEnvironment\nRfcOpen\nRfcCall\nRfcClose 7\n"
+                // NOGW: opened although its profile failed, not checked, closed.
+                "RfcEnvironment\nRfcOpen\nRfcClose 7\n"
+                // DOWN: no connection, so nothing to check or close.
+                "RfcEnvironment\nRfcOpen\n"
+                // FAIL: the check fails, the connection is closed all the same.
+                "RfcEnvironment\nRfcOpen\nRfcCall\nRfcClose 9\n"
+                // A fresh profile per system: NOGW does not inherit GOOD's gateway.
+                "open GOD gwhost=gw-good\nopen NGW gwhost=(null)\n"
+                "open DWN gwhost=gw-down\nopen FAL gwhost=gw-fail\n"
+                "call MODE=N TCODE=SU01                \n"
+                "call MODE=N TCODE=SU01                \n");
+}
+
+struct ItemCase {
+  const char* name;
+  const char* item;
+  std::vector<const char*> labels;  // channels, in order
+  std::vector<const char*> states;  // of GOOD, GOOD (again), FAIL
+  int processed;
+  int failed;
+};
+
+class ItemNameTest : public ItemRunTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(ItemNameTest, WritesTheItemsChannelAndCountsEachState) {
+  const ItemCase& c = GetParam();
+  write_profile("GOOD.P00", "GOD", "good");
+  write_profile("FAIL.P00", "FAL", "fail");
+  system_scripts = {{7, 0}, {7, 0}, {7, RFC_EXCEPTION}};
+  // Echoing ('#'), so that every system shows its state line.
+  parameters("TRANID=SU01 #");
+  run_state().console_echo = true;
+
+  // An empty entry and a missing profile are only taken; the last entry lacks its '#'; the
+  // same entry twice is run twice.
+  std::string expected = "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
+                         "* hh:mm:ss TRANID=SU01 # State=Executing\n" +
+                         std::string(kHead);
+  std::size_t label = 0;
+  const char* entries[] = {"GOOD.P00", "GOOD.P00", "FAIL.P00"};
+  const char* hosts[] = {"good, GOD", "good, GOD", "fail, FAL"};
+  for (std::size_t system = 0; system < 3; ++system) {
+    expected += "* Kolvam   Checking TranId: >SU01<\n";
+    if (label < c.labels.size() && std::string(c.labels[label]) == entries[system]) {
+      expected += channel(c.labels[label++]);
+    }
+    expected += std::string("\n* hh:mm:ss ") + entries[system] + ", " + hosts[system] +
+                ", 00, 100 State=" + c.states[system] + "\n";
+  }
+  expected += summary(c.item, 6, c.processed, c.failed) +
+              "\n* hh:mm:ss SAP Kolvameno now processed...\n";
+
+  const std::string output = run("GOOD.P00##MISSING.P00#GOOD.P00#FAIL.P00#NONE.P00", c.item);
+  EXPECT_EQ(output.substr(0, output.find("\n--\n")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ItemNameTest,
+    ::testing::Values(
+        // Written by the check, so only for systems whose check succeeds.
+        ItemCase{"RfcOpenTime", "RFC-Open Time", {"GOOD.P00", "GOOD.P00"},
+                 {"Processed", "Processed", "Rfc Failure"}, 2, 1},
+        ItemCase{"ProcessingTime", "Processing Time", {"GOOD.P00", "GOOD.P00"},
+                 {"Processed", "Processed", "Rfc Failure"}, 2, 1},
+        // Written by the run, for the failing system too, which still counts as failed.
+        ItemCase{"RfcCloseTime", "RFC-Close Time", {"GOOD.P00", "GOOD.P00", "FAIL.P00"},
+                 {"Processed", "Processed", "Rfc Failure"}, 2, 1},
+        ItemCase{"ResponseTime", "Response Time", {"GOOD.P00", "GOOD.P00", "FAIL.P00"},
+                 {"Processed", "Processed", "Rfc Failure"}, 2, 1},
+        // Names are compared exactly: no channel, and a good system is "Not Found".
+        ItemCase{"OtherCase", "response time", {}, {"Not Found", "Not Found", "Rfc Failure"},
+                 0, 3}),
+    [](const ::testing::TestParamInfo<ItemCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+struct ModeCase {
+  const char* name;
+  DisplayNameMode mode;
+  const char* first;   // display name of PRD.P00
+  const char* second;  // display name of QAS1
+};
+
+class DisplayNameTest : public ItemRunTest, public ::testing::WithParamInterface<ModeCase> {};
+
+// In "Dunmoric" the close-time channel shows its key too: the display name is both.
+TEST_P(DisplayNameTest, NamesTheChannelByTheMode) {
+  const ModeCase& c = GetParam();
+  write_profile("PRD.P00", "PRD", "prd-host");
+  write_profile("QAS1", "QAS", "qas.example");
+  run_state().output_mode = OutputMode::Dunmoric;
+  auto lines = [](std::string name) {
+    std::string key = name;
+    for (char& ch : key) {
+      if (ch == ' ' || ch == '/' || ch == '\\') ch = '_';
+    }
+    if (std::size_t point = key.find('.'); point != std::string::npos) key[point] = '_';
+    return "\n\nMessage." + key + ": " + name + " (mSec)\nStatistic." + key + ": #";
+  };
+  const std::string output = run("PRD.P00#QAS1#", "RFC-Close Time", c.mode);
+  EXPECT_EQ(output.substr(0, output.find("\n--\n")),
+            "\n" + lines(c.first) + lines(c.second) +
+                "\n# (***) RFC-Close Time: NoSystems=2, Processed=2, Failed=0\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DisplayNameTest,
+    ::testing::Values(ModeCase{"Profile", DisplayNameMode::Profile, "PRD.P00", "QAS1"},
+                      // Four characters or fewer leave nothing.
+                      ModeCase{"Alias", DisplayNameMode::Alias, "PRD", ""},
+                      ModeCase{"Host", DisplayNameMode::Host, "prd-host", "qas.example"},
+                      ModeCase{"Sid", DisplayNameMode::Sid, "PRD", "QAS"}),
+    [](const ::testing::TestParamInfo<ModeCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(ItemRunTest, PreambleMakesTheListingsParameterTextTheRuns) {
+  write_profile("GOOD.P00", "GOD", "good");
+  // As the global listing leaves it: colons of the typed text become blanks (the code ends
+  // at "su01"), the text ends at " @", and ",START" reaches the keyword search.
+  parameters(" Item=Response:Time TRANID=su01:x,START $ @ tail:1");
+  run_state().console_echo = true;
+  const std::string output = run("GOOD.P00#", "Response Time");
+  EXPECT_EQ(output.substr(0, output.find("\n* hh:mm:ss GOOD.P00")),
+            "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
+            "* hh:mm:ss  Item=Response Time TRANID=su01 x,START $ State=Executing\n" +
+                std::string(kHead) + "* Kolvam   Checking TranId: >SU01<\n" +
+                channel("GOOD.P00"));
+  EXPECT_NE(output.find("\ncall MODE=Y TCODE=SU01                \n"), std::string::npos);
+}
+
+TEST_F(ItemRunTest, WithoutEchoOnlyTheDocumentIsPrinted) {
+  write_profile("GOOD.P00", "GOD", "good");
+  const std::string output = run("GOOD.P00#", "RFC-Open Time");
+  EXPECT_EQ(output.substr(0, output.find("\n--\n")),
+            std::string(kHead) + channel("GOOD.P00") + summary("RFC-Open Time", 1, 1, 0));
+}
+
+TEST_F(ItemRunTest, OnlyMissingOrEmptyEntriesAreTakenAndNothingElse) {
+  const std::string output = run("#NONE.P00##", "Response Time");
+  EXPECT_EQ(output, std::string(kHead) + summary("Response Time", 3, 0, 0) + "\n--\n");
+}
+
+}  // namespace
+}  // namespace kolvameno
