@@ -2,7 +2,7 @@
 
 namespace kolvameno::tool {
 
-std::string quoted(std::string_view value) {
+std::string shown_value(std::string_view value) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string text = "\"";
   for (char c : value) {
@@ -29,7 +29,7 @@ void print_profile(std::ostream& out, const SystemProfile& profile) {
     if (f.field == &SystemProfile::password) {
       out << (value.empty() ? "\"\"" : "********");
     } else {
-      out << quoted(value);
+      out << shown_value(value);
     }
     out << '\n';
   }

@@ -11,7 +11,7 @@ namespace kolvameno::tool {
 
 // The value in double quotes, so that blanks at its ends show; control characters, the
 // quote and the backslash escaped (\xNN, \", \\), other characters as they are.
-std::string quoted(std::string_view value);
+std::string shown_value(std::string_view value);
 
 // One line per field, "Label...: " and the quoted value; the password shows as ******** when
 // it is set, whatever its length, and as "" when it is empty.
