@@ -1,0 +1,342 @@
+#include "e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+extern char** environ;
+
+namespace kolvameno::e2e {
+
+namespace {
+
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+fs::path programs_directory() {
+  const std::string configured = environment_value("KOLVAMENO_BIN_DIR");
+  if (!configured.empty()) return configured;
+#ifdef KV_NATIVE_BIN_DIR
+  return KV_NATIVE_BIN_DIR;
+#else
+  return fs::current_path();
+#endif
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+// A pipe whose ends are not inherited by the programs that other tests start.
+bool make_pipe(int fds[2]) { return pipe2(fds, O_CLOEXEC) == 0; }
+
+void close_fd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+fs::path Launcher::program_file(std::string_view name) const {
+  const fs::path directory = programs_directory();
+  const fs::path windows = directory / (std::string(name) + ".exe");
+  if (fs::exists(windows)) return windows;
+  return directory / std::string(name);
+}
+
+std::vector<std::string> Launcher::command(const fs::path& program,
+                                           const std::vector<std::string>& arguments) const {
+  std::vector<std::string> line = words_of(environment_value("KOLVAMENO_LAUNCHER"));
+  line.push_back(program.string());
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  return line;
+}
+
+Environment Launcher::environment(const Installation&) const { return {}; }
+
+std::string Launcher::map_drives(const Installation& installation) const {
+  std::string lines;
+  for (char letter : installation.drive_letters()) {
+    lines += std::string("Drive.") + letter + "=" + installation.drive(letter).string() + "\n";
+  }
+  return lines;
+}
+
+std::string Launcher::console_text(std::string_view text) const { return std::string(text); }
+
+const Launcher& default_launcher() {
+  static const Launcher launcher;
+  return launcher;
+}
+
+Installation::Installation(const Launcher& launcher) : launcher_(launcher) {
+  std::string pattern = (fs::temp_directory_path() / "kolvameno-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "cannot create a temporary installation: " << std::strerror(errno);
+  }
+  root_ = pattern;
+  fs::create_directories(bin());
+  fs::create_directories(work());
+  add_drive('C');
+  add_drive('D');
+}
+
+Installation::~Installation() {
+  if (!environment_value("KOLVAMENO_KEEP_E2E").empty()) {
+    std::fprintf(stderr, "kept installation %s\n", root_.c_str());
+    return;
+  }
+  std::error_code error;
+  fs::remove_all(root_, error);
+}
+
+fs::path Installation::drive(char letter) const {
+  return root_ / (std::string("drive_") + lower(letter));
+}
+
+void Installation::add_drive(char letter) {
+  letter = upper(letter);
+  if (drives_.find(letter) == std::string::npos) drives_.push_back(letter);
+  fs::create_directories(drive(letter));
+  write_settings(settings_lines_);
+}
+
+fs::path Installation::host_path(std::string_view windows_path) const {
+  fs::path path;
+  std::string_view rest = windows_path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    path = drive(rest[0]);
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+    path = drive('C');
+  } else {
+    path = work();
+  }
+  std::string part;
+  for (char c : rest) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) path /= part;
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) path /= part;
+  return path;
+}
+
+void Installation::write_file(std::string_view windows_path, std::string_view bytes) const {
+  write_bytes(host_path(windows_path), bytes);
+}
+
+void Installation::write_host_file(const fs::path& path, std::string_view bytes) const {
+  write_bytes(path, bytes);
+}
+
+std::optional<std::string> Installation::read_file(std::string_view windows_path) const {
+  std::ifstream in(host_path(windows_path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void Installation::write_settings(std::string_view lines) {
+  settings_lines_ = std::string(lines);
+  if (!settings_lines_.empty() && settings_lines_.back() != '\n') settings_lines_.push_back('\n');
+  write_raw_settings(settings_lines_ + launcher_.map_drives(*this));
+}
+
+void Installation::write_raw_settings(std::string_view bytes) const {
+  std::error_code error;
+  fs::remove_all(settings_file(), error);
+  write_bytes(settings_file(), bytes);
+}
+
+fs::path Installation::installed_program(std::string_view name) const {
+  const fs::path built = launcher_.program_file(name);
+  const fs::path copy = bin() / built.filename();
+  std::error_code error;
+  if (!fs::exists(copy)) {
+    fs::copy_file(built, copy, error);
+    if (error) ADD_FAILURE() << "cannot copy " << built << ": " << error.message();
+    fs::permissions(copy, fs::perms::owner_all, fs::perm_options::add, error);
+  }
+  return copy;
+}
+
+RunResult Installation::run(std::string_view name, const std::vector<std::string>& arguments,
+                            const RunOptions& options) const {
+  RunResult result;
+  const std::vector<std::string> line = launcher_.command(installed_program(name), arguments);
+
+  // Everything the child needs is made before the fork: after it, only plain system calls.
+  std::map<std::string, std::string> variables;
+  for (char** each = environ; *each != nullptr; ++each) {
+    const std::string entry(*each);
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  for (const auto& [key, value] : launcher_.environment(*this)) variables[key] = value;
+  for (const auto& [key, value] : options.environment) variables[key] = value;
+  std::vector<std::string> entries;
+  for (const auto& [key, value] : variables) entries.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = line;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string directory = work().string();
+
+  int in_pipe[2] = {-1, -1};
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (!make_pipe(out_pipe) || !make_pipe(err_pipe) || (options.input && !make_pipe(in_pipe))) {
+    ADD_FAILURE() << "cannot make pipes: " << std::strerror(errno);
+    return result;
+  }
+  // A program that ends before it has read its input must not end the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);  // its own process group, so that a timeout ends what it started too
+    const int input = options.input ? in_pipe[0] : open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0 ||
+        chdir(directory.c_str()) != 0) {
+      _exit(126);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    if (errno == ENOENT) {
+      // A launcher given by name only: look it up on PATH.
+      execvpe(argv[0], argv.data(), envp.data());
+    }
+    _exit(127);
+  }
+  close_fd(out_pipe[1]);
+  close_fd(err_pipe[1]);
+  close_fd(in_pipe[0]);
+  if (child < 0) {
+    ADD_FAILURE() << "cannot start " << name << ": " << std::strerror(errno);
+    close_fd(out_pipe[0]);
+    close_fd(err_pipe[0]);
+    close_fd(in_pipe[1]);
+    return result;
+  }
+
+  std::string_view pending_input = options.input ? std::string_view(*options.input) : "";
+  if (in_pipe[1] >= 0) {
+    fcntl(in_pipe[1], F_SETFL, fcntl(in_pipe[1], F_GETFL) | O_NONBLOCK);
+    if (pending_input.empty()) close_fd(in_pipe[1]);
+  }
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + options.timeout;
+  // Once the program has ended, what it started may still hold its output open; that is
+  // read for a short while, not waited for.
+  std::optional<Clock::time_point> drain_until;
+  int status = 0;
+  bool ended = false;
+  while (out_pipe[0] >= 0 || err_pipe[0] >= 0) {
+    const Clock::time_point now = Clock::now();
+    if (!ended && now >= deadline) {
+      result.timed_out = true;
+      kill(-child, SIGKILL);
+      kill(child, SIGKILL);
+      break;
+    }
+    if (drain_until && now >= *drain_until) break;
+    pollfd fds[3];
+    nfds_t count = 0;
+    for (int fd : {out_pipe[0], err_pipe[0]}) {
+      if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+    }
+    if (in_pipe[1] >= 0) fds[count++] = pollfd{in_pipe[1], POLLOUT, 0};
+    poll(fds, count, 50);
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == in_pipe[1]) {
+        const ssize_t written = write(in_pipe[1], pending_input.data(), pending_input.size());
+        if (written > 0) pending_input.remove_prefix(static_cast<std::size_t>(written));
+        if (written < 0 && errno != EAGAIN) pending_input = {};
+        if (pending_input.empty()) close_fd(in_pipe[1]);
+        continue;
+      }
+      char buffer[65536];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      int& fd = fds[i].fd == out_pipe[0] ? out_pipe[0] : err_pipe[0];
+      std::string& sink = fds[i].fd == out_pipe[0] ? result.out : result.err;
+      if (got > 0) {
+        sink.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close_fd(fd);
+      }
+    }
+    if (!ended && waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      drain_until = Clock::now() + std::chrono::seconds(2);
+    }
+  }
+  close_fd(out_pipe[0]);
+  close_fd(err_pipe[0]);
+  close_fd(in_pipe[1]);
+  if (!ended) {
+    if (!result.timed_out) {
+      // The output ended first; the program gets until the deadline to end as well.
+      while (waitpid(child, &status, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+          result.timed_out = true;
+          kill(-child, SIGKILL);
+          kill(child, SIGKILL);
+          break;
+        }
+        usleep(10000);
+      }
+    }
+    if (result.timed_out) waitpid(child, &status, 0);
+  }
+  if (result.timed_out) {
+    ADD_FAILURE() << name << " did not end within " << options.timeout.count()
+                  << " ms and was killed";
+    return result;
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string error_document(std::string_view message) {
+  return "<Prtg>\n<Error>1</Error>\n<Text>" + std::string(message) + "</Text>\n</Prtg>\n";
+}
+
+}  // namespace kolvameno::e2e

@@ -1,0 +1,126 @@
+// Start-up and profile location as a monitoring host sees them: standard output byte for
+// byte and the exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace kolvameno::e2e {
+namespace {
+
+constexpr const char* kExeXml = "PRTG Network Monitor\\Custom Sensors\\ExeXml\\";
+
+// An empty profile is found but has no user: the profile reader's Error 1006 shows that the
+// location succeeded.
+std::string found(const std::string& name) {
+  return error_document("Error 1006: Username in Profile " + name + " is missing...");
+}
+
+std::string missing(const std::string& name) {
+  return error_document("Error 1002: Profile " + name + " is missing...");
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void expect_document(const std::vector<std::string>& arguments, const std::string& document) {
+    const RunResult result = install_.sensor(arguments);
+    EXPECT_EQ(result.out, install_.console(document));
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "");
+  }
+
+  Installation install_;
+};
+
+TEST_F(Startup, ProgramNameAloneIsError1001) {
+  expect_document({}, error_document("Error 1001: Parameter for Profile-Name is missing !"));
+}
+
+TEST_F(Startup, ProgramNameAloneIsError1001WhateverTheSettingsHold) {
+  install_.write_raw_settings("not a setting\n");
+  expect_document({}, error_document("Error 1001: Parameter for Profile-Name is missing !"));
+}
+
+TEST_F(Startup, PrtgModeProfileMissingEverywhere) {
+  expect_document({"SAP1", "TRANID=SU01"}, missing("SAP1.P00"));
+  expect_document({"C:\\Other\\SAP1"}, missing("SAP1.P00"));  // the directory part is not used
+}
+
+TEST_F(Startup, ItemAndGlobalNamesWhenTheFileIsAbsent) {
+  expect_document({"SAP1", "ITEM=Response:Time,TRANID=SU01"}, missing("Dravilon.Prf"));
+  expect_document({"GLOBAL", "SENSOR1"}, missing("SAP Dravilon.Gbl"));
+  expect_document({"c:\\x\\global.p00", "SENSOR1"}, missing("SAP Dravilon.Gbl"));
+}
+
+TEST_F(Startup, StandardDirectories) {
+  for (const char* root : {"\\Programme\\", "\\Program Files\\", "\\Program Files (x86)\\"}) {
+    Installation install;
+    install.write_file("C:" + std::string(root) + kExeXml + "SAP1.P00", "");
+    const RunResult result = install.sensor({"SAP1", "TRANID=SU01"});
+    EXPECT_EQ(result.out, install.console(found("SAP1.P00"))) << root;
+    EXPECT_EQ(result.exit_code, 2) << root;
+  }
+}
+
+TEST_F(Startup, ProfileInTheWorkingDirectoryIsRefusedInPrtgMode) {
+  install_.write_file("SAP1.P00", "");
+  expect_document({"SAP1", "TRANID=SU01"}, error_document("Sorry, invalid Path-Usage..."));
+}
+
+TEST_F(Startup, PathFileNamesTheInstallationRoot) {
+  install_.write_file("C:\\PRTG_Path.Txt", "; PRTG\r\nD:\\PRTG\r\n");
+  install_.write_file("D:\\PRTG\\" + std::string(kExeXml) + "SAP1.P00", "");
+  expect_document({"SAP1", "TRANID=SU01"}, found("SAP1.P00"));
+}
+
+TEST_F(Startup, PathFileNamesTheDirectoryItselfInAnyCase) {
+  // Windows does not care about case; the directories on disk are spelt differently.
+  install_.write_file("C:\\PRTG_Path.Txt", "d:\\prtg\\custom sensors\\exexml");
+  install_.write_file("D:\\PRTG\\Custom Sensors\\ExeXml\\Sap1.p00", "");
+  expect_document({"SAP1", "TRANID=SU01"}, found("SAP1.P00"));
+}
+
+TEST_F(Startup, PathFileStopsTheSearch) {
+  install_.write_file("C:\\PRTG_Path.Txt", "D:\\PRTG\n");
+  install_.write_file("C:\\Program Files\\" + std::string(kExeXml) + "SAP1.P00", "");
+  expect_document({"SAP1", "TRANID=SU01"}, missing("SAP1.P00"));
+}
+
+TEST_F(Startup, PathFileWithoutQualifyingLineMeansTheDriveRoot) {
+  install_.write_file("C:\\PRTG_Path.Txt", "PRTG\n");
+  install_.write_file("C:\\SAP1.P00", "");
+  expect_document({"SAP1", "TRANID=SU01"}, error_document("Sorry, invalid Path-Usage..."));
+}
+
+TEST_F(Startup, OtherOutputModeOpensWhereTheCommandLineNamesIt) {
+  install_.write_settings("OutputMode=Mirvale\n");
+  expect_document({"C:\\Sensors\\SAP1", "TRANID=SU01"}, missing("C:\\Sensors\\SAP1.P00"));
+  install_.write_file("C:\\Sensors\\SAP1.P00", "");
+  expect_document({"C:\\Sensors\\SAP1", "TRANID=SU01"}, found("SAP1.P00"));
+}
+
+TEST_F(Startup, ConsoleTrialInPrtgModeOpensWhereTheCommandLineNamesIt) {
+  expect_document({"C:\\Sensors\\SAP1", "TRANID=SU01 @"}, missing("C:\\Sensors\\SAP1.P00"));
+  expect_document({"SAP1", "@"}, missing("SAP1.P00"));
+}
+
+TEST_F(Startup, BadSettingsFile) {
+  install_.write_settings("OutputMode=Lobrine\nOutputMode=Ferrask\n");
+  expect_document({"SAP1"}, error_document("Error 1093: Setting OutputMode given twice at Line 2 "
+                                           "in Settings-File Kolvameno.cfg..."));
+  install_.write_settings("Colour=Blue\n");
+  expect_document({"SAP1"}, error_document("Error 1092: Unknown Setting Colour at Line 1 in "
+                                           "Settings-File Kolvameno.cfg found..."));
+}
+
+TEST_F(Startup, SettingsFileThatCannotBeRead) {
+  fs::remove(install_.settings_file());
+  fs::create_directory(install_.settings_file());
+  expect_document({"SAP1"},
+                  error_document("Error 1090: Settings-File Kolvameno.cfg cannot be read..."));
+}
+
+}  // namespace
+}  // namespace kolvameno::e2e
