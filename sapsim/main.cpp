@@ -1,2 +1,98 @@
-// Placeholder until the simulated SAP system is built.
-int main() { return 0; }
+// sapsim: plays one or more SAP systems on loopback for the sensor and its tests.
+//
+//   sapsim --config FILE [--ready-file FILE] [--verbose]
+//
+// Exit codes: 0 stopped by SIGTERM/SIGINT (Windows: Ctrl+C, Ctrl+Break, closing the console);
+// 1 the systems could not be set up (a port taken, the ready-file not writable); 2 a wrong
+// command line or configuration.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/atomic_file.h"
+#include "platform/stop_signal.h"
+#include "sapsim/config.h"
+#include "sapsim/log.h"
+#include "sapsim/server.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: sapsim --config FILE [--ready-file FILE] [--verbose]\n"
+    "\n"
+    "Plays the SAP systems of FILE on 127.0.0.1 until SIGTERM or SIGINT.\n"
+    "  --config FILE      the systems, their logons, delays and transaction outcomes\n"
+    "  --ready-file FILE  written once every system listens: one line \"SID PORT\" each\n"
+    "  --verbose          diagnostics on standard error\n"
+    "  --help             this text\n";
+
+int usage_error(const std::string& problem) {
+  std::fprintf(stderr, "sapsim: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string config_path;
+  std::string ready_path;
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argument == "--verbose") {
+      verbose = true;
+    } else if (argument == "--config" || argument == "--ready-file") {
+      if (i + 1 >= argc) return usage_error(std::string(argument) + " needs a file name");
+      (argument == "--config" ? config_path : ready_path) = argv[++i];
+    } else {
+      return usage_error("unknown argument " + std::string(argument));
+    }
+  }
+  if (config_path.empty()) return usage_error("--config FILE is required");
+
+  std::ifstream file(config_path, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "sapsim: cannot read %s\n", config_path.c_str());
+    return 2;
+  }
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  sapsim::ConfigError config_error;
+  const auto config = sapsim::parse_config(text, config_error);
+  if (!config) {
+    if (config_error.line > 0)
+      std::fprintf(stderr, "sapsim: %s:%d: %s\n", config_path.c_str(), config_error.line,
+                   config_error.message.c_str());
+    else
+      std::fprintf(stderr, "sapsim: %s: %s\n", config_path.c_str(), config_error.message.c_str());
+    return 2;
+  }
+
+  // Before any thread starts, so that only the wait below takes the stop request.
+  kolvameno::platform::catch_stop_requests();
+  sapsim::Log log(verbose);
+  sapsim::Server server(log);
+  std::string error;
+  if (!server.start(*config, error)) {
+    std::fprintf(stderr, "sapsim: %s\n", error.c_str());
+    return 1;
+  }
+  if (!ready_path.empty() &&
+      !kolvameno::platform::write_file_atomically(ready_path, sapsim::ready_file_text(server),
+                                                  error)) {
+    std::fprintf(stderr, "sapsim: %s\n", error.c_str());
+    server.stop();
+    return 1;
+  }
+  const int signal_number = kolvameno::platform::wait_for_stop_request();
+  log.line("stop request " + std::to_string(signal_number) + ", stopping");
+  server.stop();
+  log.line("stopped");
+  return 0;
+}

@@ -1,0 +1,26 @@
+// The connect string of RfcOpenEx: "CLIENT=... USER=... PASSWD=... LANG=... DEST=...".
+//
+// Fields are separated by blanks; keys are found in any case. Values are not quoted, so a
+// piece that does not begin with a known key belongs to the value before it, with its blank:
+// a password with a blank in it still arrives whole.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rfc32 {
+
+struct ConnectFields {
+  std::string client;
+  std::string user;
+  std::string password;
+  std::string language;
+  std::string destination;
+};
+
+// Nothing, with `error`, when the string has no DEST or text before its first key. The error
+// never repeats the string (it holds the password).
+std::optional<ConnectFields> parse_connect_string(std::string_view text, std::string& error);
+
+}  // namespace rfc32

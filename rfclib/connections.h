@@ -1,0 +1,43 @@
+// The open connections of the process, by handle.
+#pragma once
+
+#include <string>
+
+#include "platform/socket.h"
+#include "rfc32.h"
+#include "rfclib/protocol/frame.h"
+#include "rfclib/protocol/messages.h"
+#include "rfclib/routing.h"
+
+namespace rfc32 {
+
+struct Connection {
+  RfcHandle handle = 0;
+  kolvameno::platform::Socket socket;
+  kolvameno::protocol::FrameReader reader;
+  std::string partner;    // "host:port" as routed, for messages
+  std::string system_id;  // as the system named itself at logon
+  int call_timeout_ms = 0;
+  bool broken = false;         // the socket is closed; only RfcClose is left to do
+  std::string pending_call;    // the function sent and not yet received; empty when none
+};
+
+// The connection of `handle`; null for 0, an unknown or a closed handle.
+Connection* find_connection(RfcHandle handle);
+
+// Connects along `route`, logs on and registers the connection. 0 when that fails (the last
+// error and the trace say why); `operation` names the caller in them ("RfcOpen").
+RfcHandle open_connection(const Route& route, kolvameno::protocol::Logon logon,
+                          const char* operation);
+
+// Marks a connection broken: the socket is closed, and the failure recorded.
+void break_connection(Connection& connection, const std::string& key, const std::string& status,
+                      const std::string& message, const char* operation);
+
+// The installed error handler (RfcEnvironment); null when none.
+RfcErrorHandler error_handler();
+
+// User and password as they travel: without the blank padding at their end.
+std::string without_padding(const char* text);
+
+}  // namespace rfc32

@@ -1,0 +1,117 @@
+#include "rfclib/library_settings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "platform/installation.h"
+
+namespace rfc32 {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+struct State {
+  bool loaded = false;
+  std::optional<Timeouts> timeouts;
+  std::string error;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void load() {
+  State& s = state();
+  s.loaded = true;
+  const std::string path = kolvameno::platform::executable_directory() + kSettingsFileName;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    s.timeouts = Timeouts{};
+    return;
+  }
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  // A settings file of more than 64 KiB is no settings file.
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < 65536)
+    text.append(buffer, n);
+  std::fclose(file);
+  std::string error;
+  s.timeouts = parse_settings(text, error);
+  if (!s.timeouts) s.error = std::string(kSettingsFileName) + " " + error;
+}
+
+}  // namespace
+
+std::optional<Timeouts> parse_settings(std::string_view text, std::string& error) {
+  Timeouts timeouts;
+  bool connect_seen = false;
+  bool call_seen = false;
+  int number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      error = where + "not Key=Value";
+      return std::nullopt;
+    }
+    const std::string_view key = trim(line.substr(0, equals));
+    const std::string_view value = trim(line.substr(equals + 1));
+    int* target = nullptr;
+    bool* seen = nullptr;
+    if (key == "ConnectTimeoutMs") {
+      target = &timeouts.connect_ms;
+      seen = &connect_seen;
+    } else if (key == "CallTimeoutMs") {
+      target = &timeouts.call_ms;
+      seen = &call_seen;
+    } else {
+      error = where + "unknown key " + std::string(key);
+      return std::nullopt;
+    }
+    if (*seen) {
+      error = where + std::string(key) + " given twice";
+      return std::nullopt;
+    }
+    *seen = true;
+    int parsed = 0;
+    const char* last = value.data() + value.size();
+    const auto [stop, problem] = std::from_chars(value.data(), last, parsed);
+    if (value.empty() || problem != std::errc() || stop != last || parsed < 1 ||
+        parsed > kMaxTimeoutMs) {
+      error = where + std::string(key) + " must be 1 to " + std::to_string(kMaxTimeoutMs) + " ms";
+      return std::nullopt;
+    }
+    *target = parsed;
+  }
+  return timeouts;
+}
+
+std::optional<Timeouts> current_timeouts(std::string& error) {
+  if (!state().loaded) load();
+  if (!state().timeouts) error = state().error;
+  return state().timeouts;
+}
+
+void override_timeouts(const Timeouts& timeouts) {
+  state().loaded = true;
+  state().timeouts = timeouts;
+  state().error.clear();
+}
+
+}  // namespace rfc32

@@ -1,0 +1,35 @@
+// The library's own settings: how long it waits.
+//
+// Read once, at the first open of the process, from Rfc32.cfg beside the running executable:
+// lines Key=Value (blanks around both allowed), blank lines and lines beginning with ';' or
+// '#' ignored. Keys: ConnectTimeoutMs (default 5000), CallTimeoutMs (default 15000), each a
+// whole number of milliseconds from 1 to 60000. A missing file means the defaults. A file
+// that cannot be read as such (an unknown key, a bad value) makes every open fail with its
+// reason as the last error, so a mistake in it is seen, not silently replaced by defaults.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rfc32 {
+
+struct Timeouts {
+  int connect_ms = 5000;  // the longest wait for a connection to be made
+  int call_ms = 15000;    // the longest wait for any one answer (logon, call, logoff)
+};
+
+inline constexpr const char* kSettingsFileName = "Rfc32.cfg";
+inline constexpr int kMaxTimeoutMs = 60000;
+
+// Reads a settings text; nothing, with `error` (naming the line), when it is not valid.
+std::optional<Timeouts> parse_settings(std::string_view text, std::string& error);
+
+// The timeouts in force: those of Rfc32.cfg (read at the first use), or of
+// override_timeouts(). Nothing, with `error`, when the settings file is not valid.
+std::optional<Timeouts> current_timeouts(std::string& error);
+
+// For tests: these timeouts from now on, whatever the settings file says.
+void override_timeouts(const Timeouts& timeouts);
+
+}  // namespace rfc32

@@ -1,0 +1,65 @@
+// Frames: the units both sides send. A frame is a 4-byte big-endian payload length, a 1-byte
+// frame type and the payload. See docs/protocol.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/socket.h"
+
+namespace kolvameno::protocol {
+
+enum class FrameType : std::uint8_t {
+  Logon = 1,          // client: logon data
+  LogonAccepted = 2,  // server: the logon holds
+  LogonRefused = 3,   // server: why not
+  Call = 4,           // client: a remote function call
+  Result = 5,         // server: the call's answer
+  Logoff = 6,         // client: ends the session
+  LogoffDone = 7,     // server: session ended
+};
+
+inline constexpr std::size_t kHeaderBytes = 5;
+// The largest payload either side accepts; a longer one is a malformed frame.
+inline constexpr std::size_t kMaxPayloadBytes = 4u << 20;
+
+struct Frame {
+  FrameType type = FrameType::Logon;
+  std::string payload;
+};
+
+// The bytes of a whole frame (header and payload), to be sent in one piece.
+std::string frame_bytes(FrameType type, std::string_view payload);
+
+enum class ReadStatus {
+  Ok,
+  Closed,     // the peer closed the connection (before a whole frame)
+  TimedOut,   // no whole frame within the time limit
+  Malformed,  // an unknown frame type or a payload over kMaxPayloadBytes
+  Failed,     // the connection failed (see the error)
+  Woken,      // the wake socket became readable first
+};
+
+// Reads frames from one connection, keeping what arrived beyond the frame for the next one.
+// The buffer grows only with bytes that really arrived, so a forged length costs nothing.
+class FrameReader {
+ public:
+  // Waits at most `timeout_ms` (negative: no limit) for the next whole frame. With a wake
+  // socket, gives up as soon as that one becomes readable.
+  ReadStatus read(const platform::Socket& socket, int timeout_ms, Frame& frame,
+                  platform::SocketError& error, const platform::Socket* wake = nullptr);
+
+ private:
+  // Whether the buffer holds a whole frame; sets `malformed` for a header that can never be.
+  bool take_frame(Frame& frame, bool& malformed);
+  std::string buffer_;
+  std::size_t start_ = 0;  // where the unread bytes begin
+};
+
+// Sends a frame in one piece, waiting at most `timeout_ms` for the peer to take it.
+bool send_frame(const platform::Socket& socket, FrameType type, std::string_view payload,
+                int timeout_ms, platform::SocketError& error);
+
+}  // namespace kolvameno::protocol

@@ -1,0 +1,36 @@
+// Where a connection goes: the host and port of the system's gateway or application server.
+//
+// With both a gateway host and a gateway service, the connection goes to the gateway;
+// otherwise to the host name at port 3300 + system number. An R/2 system is always reached
+// through its gateway. A service is a port number (1 to 65535) or "sapgwNN" (port 3300+NN).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "rfc32.h"
+
+namespace rfc32 {
+
+struct Route {
+  std::string host;
+  std::uint16_t port = 0;
+};
+
+// The port a gateway service names; nothing for a text that is neither form.
+std::optional<std::uint16_t> service_port(const std::string& service);
+
+// The route of an application server (R/3): host and system number (0 to 99), or the gateway
+// when host and service of it are both given (not empty). Nothing, with `error`, otherwise.
+std::optional<Route> server_route(const std::string& host, int sysnr, const std::string& gwhost,
+                                  const std::string& gwservice, std::string& error);
+
+// The route of an R/2 system, through its gateway.
+std::optional<Route> gateway_route(const std::string& gwhost, const std::string& gwservice,
+                                   std::string& error);
+
+// The route an open-option record names (mode 0: RfcHostRecord, mode 1: RfcGatewayRecord).
+std::optional<Route> options_route(const RfcOpenOptions& options, std::string& error);
+
+}  // namespace rfc32

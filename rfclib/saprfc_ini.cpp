@@ -1,0 +1,80 @@
+#include "rfclib/saprfc_ini.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace rfc32 {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+}  // namespace
+
+std::optional<Destination> find_destination(std::string_view ini_text,
+                                            std::string_view destination) {
+  const std::string wanted = upper(destination);
+  std::optional<Destination> current;
+  std::size_t at = 0;
+  while (at < ini_text.size()) {
+    const std::size_t end = std::min(ini_text.find('\n', at), ini_text.size());
+    std::string_view line = ini_text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim(line);
+    if (line.empty() || line[0] == '*' || line[0] == '#' || line[0] == ';') continue;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string key = upper(trim(line.substr(0, equals)));
+    const std::string value(trim(line.substr(equals + 1)));
+    if (key == "DEST") {
+      if (current) return current;  // the entry wanted has ended
+      if (upper(value) == wanted) {
+        current = Destination{};
+        current->name = value;
+      }
+      continue;
+    }
+    if (!current) continue;
+    if (key == "TYPE") current->type = upper(value);
+    else if (key == "ASHOST") current->ashost = value;
+    else if (key == "SYSNR") current->sysnr = value;
+    else if (key == "GWHOST") current->gwhost = value;
+    else if (key == "GWSERV") current->gwserv = value;
+  }
+  return current;
+}
+
+std::optional<Route> destination_route(const Destination& entry, std::string& error) {
+  if (entry.type == "2") return gateway_route(entry.gwhost, entry.gwserv, error);
+  if (entry.type != "A") {
+    error = "destination " + entry.name + " has TYPE=" + entry.type +
+            ", which this library cannot open";
+    return std::nullopt;
+  }
+  int sysnr = 0;
+  if (!entry.sysnr.empty()) {
+    const bool digits = entry.sysnr.size() <= 2 &&
+                        std::all_of(entry.sysnr.begin(), entry.sysnr.end(), [](char c) {
+                          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                        });
+    if (!digits) {
+      error = "destination " + entry.name + " has SYSNR=" + entry.sysnr + ", not 00 to 99";
+      return std::nullopt;
+    }
+    sysnr = std::stoi(entry.sysnr);
+  }
+  return server_route(entry.ashost, sysnr, entry.gwhost, entry.gwserv, error);
+}
+
+}  // namespace rfc32

@@ -1,0 +1,47 @@
+// SapRfc.ini: the destinations the connect string of RfcOpenEx can name.
+//
+//   DEST=PRD
+//   TYPE=A
+//   ASHOST=sap-prd.example.com
+//   SYSNR=00
+//
+//   DEST=OLD
+//   TYPE=2
+//   GWHOST=gw.example.com
+//   GWSERV=sapgw00
+//
+// Lines KEY=VALUE (keys in any case, blanks around key and value dropped); each DEST= begins a
+// new entry. Blank lines and lines beginning with '*', '#' or ';' are ignored, and so are keys
+// this library has no use for. TYPE=A (the default) is an application server, reached at
+// ASHOST and SYSNR or through GWHOST and GWSERV when both are given; TYPE=2 is an R/2 system
+// reached through GWHOST and GWSERV. Other types cannot be opened by this library.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rfclib/routing.h"
+
+namespace rfc32 {
+
+inline constexpr const char* kSapRfcIniName = "SapRfc.ini";
+
+struct Destination {
+  std::string name;
+  std::string type = "A";
+  std::string ashost;
+  std::string sysnr;
+  std::string gwhost;
+  std::string gwserv;
+};
+
+// The entry for `destination` (compared without regard to case) in the text of a SapRfc.ini;
+// nothing when there is none.
+std::optional<Destination> find_destination(std::string_view ini_text,
+                                            std::string_view destination);
+
+// Where an entry leads; nothing, with `error`, for an entry that cannot be opened.
+std::optional<Route> destination_route(const Destination& entry, std::string& error);
+
+}  // namespace rfc32

@@ -1,0 +1,55 @@
+#include "rfclib/trace_file.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/process_id.h"
+
+namespace rfc32 {
+
+namespace {
+
+// One line of the block: cut to the limit, line ends and other control characters of the
+// text turned into blanks, so that no text can start a line of its own.
+void add_line(std::string& block, std::string_view prefix, std::string_view text) {
+  std::string line(prefix);
+  for (char c : text) line.push_back(static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
+  if (line.size() > kTraceLineLimit) line.resize(kTraceLineLimit);
+  block += line;
+  block += '\n';
+}
+
+std::string stamp_now() {
+  const std::time_t now = std::time(nullptr);
+  char text[32] = "?";
+  // The library's calls come from one thread, so localtime's shared result is safe here.
+  if (const std::tm* local = std::localtime(&now))
+    std::strftime(text, sizeof text, "%Y%m%d %H%M%S", local);
+  return std::string(text) + " pid " + std::to_string(kolvameno::platform::process_id());
+}
+
+}  // namespace
+
+std::string trace_block(std::string_view stamp, std::string_view where, std::string_view key,
+                        std::string_view message) {
+  std::string block;
+  add_line(block, "**** ERROR file opened at ", stamp);
+  add_line(block, "ERROR       ", where);
+  add_line(block, "       key: ", key);
+  add_line(block, "       ======> ", message);
+  return block;
+}
+
+void append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
+  const std::string block = trace_block(stamp_now(), where, key, message);
+  // Text mode: on Windows the lines end in CR LF, as a trace file there does.
+  std::FILE* file = std::fopen(kTraceFileName, "a");
+  if (file == nullptr) return;
+  // A buffer that holds the whole block (twice over, for CR LF), so it leaves in one write.
+  std::string buffer(2 * block.size() + 16, '\0');
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+  std::fwrite(block.data(), 1, block.size(), file);
+  std::fclose(file);
+}
+
+}  // namespace rfc32

@@ -1,0 +1,30 @@
+// The RFC trace file Dev_Rfc.Trc in the working directory: an error block per failure.
+//
+//   **** ERROR file opened at 20261218 091500 pid 1234
+//   ERROR       RfcOpen partner 127.0.0.1:3300
+//          key: RFC_ERROR_COMMUNICATION
+//          ======> Connection refused
+//
+// A reader that takes the text after the last "ERROR " or "======> " line following the last
+// "**** ERROR " line gets the message, the most useful text, which comes last. Every line is
+// kept under 99 characters, so a reader that reads pieces of 99 characters sees it whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rfc32 {
+
+inline constexpr const char* kTraceFileName = "Dev_Rfc.Trc";
+inline constexpr std::size_t kTraceLineLimit = 98;  // characters, without the line end
+
+// The block's text for a failure (what append_trace_block writes), with `stamp` as its
+// "file opened at" text.
+std::string trace_block(std::string_view stamp, std::string_view where, std::string_view key,
+                        std::string_view message);
+
+// Appends the block in one write, so blocks of processes that share the working directory
+// do not mix. A trace file that cannot be written is skipped: the last error still holds.
+void append_trace_block(std::string_view where, std::string_view key, std::string_view message);
+
+}  // namespace rfc32

@@ -1,0 +1,88 @@
+// The simulator as a server: one listener on loopback per configured system, a thread per
+// connection, and a clean stop. Usable inside a test process as well as by the program.
+//
+//   sapsim::Server server;
+//   std::string error;
+//   if (!server.start(config, error)) ...;
+//   std::uint16_t port = server.port("PRD");
+//   ...
+//   server.stop();  // also done by the destructor
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/socket.h"
+#include "sapsim/config.h"
+#include "sapsim/log.h"
+
+namespace sapsim {
+
+// The most connections served at once, over all systems. A connection beyond them is closed
+// at once (the client sees its logon fail), so a flood cannot exhaust the host.
+inline constexpr std::size_t kMaxConnections = 256;
+
+class Server {
+ public:
+  explicit Server(Log& log);
+  Server();
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Listens for every system of `config` and starts serving. False, with `error`, when a
+  // listener cannot be set up (e.g. its port is taken); nothing is left listening then.
+  bool start(const Config& config, std::string& error);
+
+  // The port a system listens on; 0 for a system not configured.
+  std::uint16_t port(std::string_view system_id) const;
+
+  // Every system with its port, in the order of the configuration.
+  std::vector<std::pair<std::string, std::uint16_t>> ports() const;
+
+  // Connections being served now.
+  std::size_t active_connections() const { return active_.load(); }
+
+  // Closes the listeners, ends every connection and waits for all threads. Idempotent.
+  void stop();
+
+ private:
+  struct Listener {
+    SystemConfig system;
+    kolvameno::platform::Socket socket;
+    std::uint16_t port = 0;
+  };
+  struct Connection {
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+
+  void accept_loop(Listener& listener);
+  void reap_finished();  // joins the threads of finished connections; takes mutex_
+
+  Log own_log_;
+  Log& log_;
+  std::vector<std::unique_ptr<Listener>> listeners_;
+  std::vector<std::thread> acceptors_;
+  // Writing end and waiting end of the stop signal: closing the first wakes every wait on
+  // the second, in every thread at once.
+  kolvameno::platform::Socket stop_writer_;
+  kolvameno::platform::Socket stop_reader_;
+  std::mutex mutex_;
+  std::list<Connection> connections_;
+  std::atomic<std::size_t> active_{0};
+  bool started_ = false;
+};
+
+// The ready-file's text: one line "SID PORT" per system.
+std::string ready_file_text(const Server& server);
+
+}  // namespace sapsim
