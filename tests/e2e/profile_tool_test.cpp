@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/sapsim_process.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -124,6 +125,27 @@ TEST_F(ProfileTool, ToolAndSensorShareThePasswordKey) {
   EXPECT_EQ(install_.run(kTool, {"check", path}).exit_code, 0);
   const RunResult sensed = install_.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(sensed.out.find("Error 100"), std::string::npos) << sensed.out;
+}
+
+// The whole chain: the password typed into the tool is the one the simulated system accepts.
+TEST_F(ProfileTool, TheSensorLogsOnWithThePasswordGivenToTheTool) {
+  SapsimProcess sim("[system PRD]\nlogon = 100 MONITOR S3cret-Pw!\n"
+                    "[transaction PRD SU01]\noutcome = success\n");
+  const std::string path = std::string(kSensorDirectory) + "SAP1.P00";
+  install_.write_file(kSensorProfile, "");
+  std::vector<std::string> arguments = new_arguments(path);
+  arguments.back() = std::to_string(sim.port("PRD"));  // --gwservice
+  arguments.push_back("--force");
+
+  ASSERT_EQ(install_.run(kTool, arguments, input("S3cret-Pw!\n")).exit_code, 0);
+  const RunResult good = install_.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(good.exit_code, 0) << good.out;
+
+  ASSERT_EQ(install_.run(kTool, arguments, input("S3cret-Pw?\n")).exit_code, 0);
+  const RunResult refused = install_.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.out.find("Error 1011: RFC-Open for PRD failed !"), std::string::npos)
+      << refused.out;
 }
 
 TEST_F(ProfileTool, RefusalsLeaveTheFilesAlone) {
