@@ -12,9 +12,7 @@ namespace kolvameno::e2e {
 namespace {
 
 constexpr const char* kTool = "kolvameno-profile";
-// Relative to the working directory, so that the same path serves natively and under Wine.
-constexpr const char* kSensorDirectory =
-    "../drive_c/Program Files/PRTG Network Monitor/Custom Sensors/ExeXml/";
+constexpr const char* kMade = "made/SAP1.P00";
 constexpr const char* kSensorProfile =
     "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00";
 
@@ -40,6 +38,16 @@ constexpr const char* kSiteKey =
 
 class ProfileTool : public ::testing::Test {
  protected:
+  // The tool writes below the working directory (a relative path means the same natively and
+  // under Wine, and the sensor does not look there); the profile is then put where the sensor
+  // looks for it, byte for byte.
+  void SetUp() override { install_.write_file("made/.keep", ""); }
+  void install_profile() {
+    const std::optional<std::string> written = install_.read_file(kMade);
+    ASSERT_TRUE(written);
+    install_.write_file(kSensorProfile, *written);
+  }
+
   Installation install_;
 };
 
@@ -95,11 +103,8 @@ TEST_F(ProfileTool, ScrambledFormPastedIntoAProfileIsAccepted) {
 
 // The sensor reads what the tool wrote: past every profile error, on to the logon.
 TEST_F(ProfileTool, TheSensorReadsTheToolsProfile) {
-  const std::string path = std::string(kSensorDirectory) + "SAP1.P00";
-  install_.write_file(kSensorProfile, "");  // lays out the directories
-  std::vector<std::string> arguments = new_arguments(path);
-  arguments.push_back("--force");
-  ASSERT_EQ(install_.run(kTool, arguments, input("s3cret pw\n")).exit_code, 0);
+  ASSERT_EQ(install_.run(kTool, new_arguments(kMade), input("s3cret pw\n")).exit_code, 0);
+  install_profile();
   const RunResult sensed = install_.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(sensed.out.find("Error 100"), std::string::npos) << sensed.out;
   EXPECT_NE(sensed.out.find("Error 1011: RFC-Open for PRD failed !"), std::string::npos)
@@ -109,20 +114,20 @@ TEST_F(ProfileTool, TheSensorReadsTheToolsProfile) {
 // Tool and sensor beside each other read the same Kolvameno.cfg, so they agree on the key;
 // a profile written with another key is refused by the sensor.
 TEST_F(ProfileTool, ToolAndSensorShareThePasswordKey) {
-  const std::string path = std::string(kSensorDirectory) + "SAP1.P00";
-  install_.write_file(kSensorProfile, "");
-  std::vector<std::string> arguments = new_arguments(path);
+  std::vector<std::string> arguments = new_arguments(kMade);
   arguments.push_back("--force");
   ASSERT_EQ(install_.run(kTool, arguments, input("s3cret pw\n")).exit_code, 0);
+  install_profile();
 
   install_.write_settings(kSiteKey);
   EXPECT_EQ(install_.sensor({"SAP1", "TRANID=SU01"}).out,
             install_.console(
                 error_document("Error 1004: Invalid Password in Profile SAP1.P00 found...")));
-  EXPECT_EQ(install_.run(kTool, {"check", path}).exit_code, 1);
+  EXPECT_EQ(install_.run(kTool, {"check", kMade}).exit_code, 1);
 
   ASSERT_EQ(install_.run(kTool, arguments, input("s3cret pw\n")).exit_code, 0);
-  EXPECT_EQ(install_.run(kTool, {"check", path}).exit_code, 0);
+  EXPECT_EQ(install_.run(kTool, {"check", kMade}).exit_code, 0);
+  install_profile();
   const RunResult sensed = install_.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(sensed.out.find("Error 100"), std::string::npos) << sensed.out;
 }
@@ -131,17 +136,17 @@ TEST_F(ProfileTool, ToolAndSensorShareThePasswordKey) {
 TEST_F(ProfileTool, TheSensorLogsOnWithThePasswordGivenToTheTool) {
   SapsimProcess sim("[system PRD]\nlogon = 100 MONITOR S3cret-Pw!\n"
                     "[transaction PRD SU01]\noutcome = success\n");
-  const std::string path = std::string(kSensorDirectory) + "SAP1.P00";
-  install_.write_file(kSensorProfile, "");
-  std::vector<std::string> arguments = new_arguments(path);
+  std::vector<std::string> arguments = new_arguments(kMade);
   arguments.back() = std::to_string(sim.port("PRD"));  // --gwservice
   arguments.push_back("--force");
 
   ASSERT_EQ(install_.run(kTool, arguments, input("S3cret-Pw!\n")).exit_code, 0);
+  install_profile();
   const RunResult good = install_.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(good.exit_code, 0) << good.out;
 
   ASSERT_EQ(install_.run(kTool, arguments, input("S3cret-Pw?\n")).exit_code, 0);
+  install_profile();
   const RunResult refused = install_.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.out.find("Error 1011: RFC-Open for PRD failed !"), std::string::npos)
