@@ -16,12 +16,17 @@ struct CommandLine {
   std::string directory_part;  // of the profile argument, up to its last '\' (or empty)
 };
 
-// Fills the run state from the arguments (without the program name): parameter texts,
-// ITEM=, the suffix rule, the directory split, the GLOBAL rule and ConsoleEcho. The output
-// mode comes from the settings. Error 1001 when there is no argument.
+// Fills the run state from the arguments (without the program name), starting from an empty
+// state: the start-up line, parameter texts (and the second argument as typed), ITEM=, the
+// suffix rule, the directory split, the GLOBAL rule and ConsoleEcho. The output mode is the
+// one of the settings in force (settings()). Error 1001 when there is no argument. Texts are
+// kept whole, whatever their length: a long name is never cut into the name of another file.
 MaybeFailure read_command_line(const std::vector<std::string>& arguments, CommandLine& out);
 
-// The whole sensor: start-up, then the single-system run or the item run. Never returns.
+// The whole sensor: the installation settings (read only when there is an argument, so that
+// the program name alone always gives Error 1001), the command line, the profile located,
+// then the single-system run or the item run. Every failure ends the process with its error
+// document and exit code 2. Never returns.
 [[noreturn]] void run_sensor(const std::vector<std::string>& arguments);
 
 }  // namespace kolvameno
