@@ -1,4 +1,5 @@
 #include "e2e/harness.h"
+#include "e2e/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ std::string Launcher::map_drives(const Installation& installation) const {
 std::string Launcher::console_text(std::string_view text) const { return std::string(text); }
 
 const Launcher& default_launcher() {
+  if (const Launcher* wine = wine_launcher_from_environment()) return *wine;
   static const Launcher launcher;
   return launcher;
 }
