@@ -30,13 +30,17 @@ void misuse(const std::string& operation, const std::string& message) {
 
 bool table_alive(ItHandle table) { return table != nullptr && alive().count(table) != 0; }
 
-std::string_view table_name(ItHandle table) { return table_alive(table) ? table->name : ""; }
+std::string_view table_name(ItHandle table) {
+  return table_alive(table) ? std::string_view(table->name) : std::string_view();
+}
 
 unsigned int table_line_length(ItHandle table) {
   return table_alive(table) ? table->line_length : 0;
 }
 
-std::string_view table_lines(ItHandle table) { return table_alive(table) ? table->lines : ""; }
+std::string_view table_lines(ItHandle table) {
+  return table_alive(table) ? std::string_view(table->lines) : std::string_view();
+}
 
 bool append_line(ItHandle table, std::string_view line) {
   if (!table_alive(table) || line.size() != table->line_length) return false;

@@ -1,0 +1,190 @@
+// Opening and closing connections to a simulated system: logon, routing, timeouts, RfcClose.
+#include <thread>
+
+#include "rfclib/sim_fixture.h"
+
+namespace rfclib_test {
+namespace {
+
+using Connection = SimTest;
+
+TEST_F(Connection, LogsOnWithThePaddingOfUserAndPasswordStripped) {
+  // The sensor pads the user to 12 and the password to 10 characters with blanks.
+  const RfcHandle handle = open("PRD", "monitor     ", "Secret-1  ");
+  ASSERT_NE(handle, 0u) << last_error().message;
+  EXPECT_EQ(call(handle, "OK4").code, RFC_OK);
+  RfcClose(handle);
+}
+
+TEST_F(Connection, APasswordWithBlanksInsideTravelsWhole) {
+  EXPECT_NE(open("PRD", "SECOND", "Pass word with blanks"), 0u) << last_error().message;
+}
+
+struct Refusal {
+  const char* client;
+  const char* user;
+  const char* password;
+  const char* message;
+};
+
+class RefusedLogon : public SimTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedLogon, OpenReturnsZeroAndTheErrorSaysWhy) {
+  const Refusal& refusal = GetParam();
+  EXPECT_EQ(open("PRD", refusal.user, refusal.password, refusal.client), 0u);
+  const RfcErrorInfo error = last_error();
+  EXPECT_STREQ(error.key, "RFC_ERROR_LOGON_FAILURE");
+  EXPECT_STREQ(error.status, "LOGON REFUSED");
+  EXPECT_STREQ(error.message, refusal.message);
+  const std::string trace = read_file("Dev_Rfc.Trc");
+  EXPECT_EQ(diagnosis_of(trace), refusal.message);
+  // The password appears nowhere: not in the trace, not in the last error.
+  EXPECT_EQ(trace.find("Secret"), std::string::npos);
+  for (const char* text : {error.key, error.status, error.message, error.internal_status})
+    EXPECT_EQ(std::string(text).find("Secret"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedLogon,
+    ::testing::Values(
+        Refusal{"100", "MONITOR", "secret-1", "Name or password is incorrect (repeat logon)"},
+        Refusal{"100", "MONITOR", "Secret-", "Name or password is incorrect (repeat logon)"},
+        Refusal{"100", "NOBODY", "Secret-1", "Name or password is incorrect (repeat logon)"},
+        Refusal{"200", "MONITOR", "Secret-1", "Client 200 is not available in this system"}));
+
+TEST_F(Connection, AnUnreachablePortFailsTheOpenAtOnce) {
+  // A port that was just free: nothing listens there.
+  std::uint16_t free_port = 0;
+  {
+    kolvameno::platform::SocketError error;
+    auto probe = kolvameno::platform::listen_loopback(0, error);
+    free_port = kolvameno::platform::local_port(probe);
+  }
+  const std::string service = std::to_string(free_port);
+  RfcHostRecord host{nullptr, 0, "127.0.0.1", service.c_str()};
+  RfcOpenOptions options{"PRD", 0, &host, "100", "MONITOR", kPassword, "E", 0};
+  RfcHandle handle = 1;
+  EXPECT_LT(elapsed_ms([&] { handle = RfcOpen(&options); }), kConnectTimeoutMs);
+  EXPECT_EQ(handle, 0u);
+  const RfcErrorInfo error = last_error();
+  EXPECT_STREQ(error.key, "RFC_ERROR_COMMUNICATION");
+  const std::string partner = "127.0.0.1:" + service;
+  EXPECT_EQ(std::string(error.message).rfind("partner " + partner + " not reached: ", 0), 0u)
+      << error.message;
+  EXPECT_EQ(std::string(error.internal_status), "RfcOpen partner " + partner);
+}
+
+TEST_F(Connection, TheR2GatewayRecordRoutesThroughTheGateway) {
+  const std::string service = std::to_string(port("PRD"));
+  RfcGatewayRecord gateway{"127.0.0.1", service.c_str()};
+  RfcOpenOptions options{"PRD", 1, &gateway, "100", "MONITOR", kPassword, "E", 0};
+  EXPECT_NE(RfcOpen(&options), 0u) << last_error().message;
+}
+
+TEST_F(Connection, OptionsWithoutAnyRouteAreRefusedClearly) {
+  RfcHostRecord host{nullptr, 0, nullptr, nullptr};
+  RfcOpenOptions options{"PRD", 0, &host, "100", "MONITOR", kPassword, "E", 0};
+  EXPECT_EQ(RfcOpen(&options), 0u);
+  EXPECT_STREQ(last_error().message, "no host name and no gateway given");
+  EXPECT_EQ(RfcOpen(nullptr), 0u);
+}
+
+TEST_F(Connection, ALogonLeftUnansweredFailsAfterTheCallTimeout) {
+  RfcHandle handle = 1;
+  const long long ms = elapsed_ms([&] { handle = open("SLO"); });
+  EXPECT_EQ(handle, 0u);
+  EXPECT_GE(ms, kCallTimeoutMs - 50);
+  EXPECT_LT(ms, kCallTimeoutMs + 1000);
+  EXPECT_STREQ(last_error().key, "RFC_ERROR_TIMEOUT");
+}
+
+TEST_F(Connection, ALogoffLeftUnansweredIsGivenUpAfterTheCallTimeout) {
+  const RfcHandle handle = open("SLF");
+  ASSERT_NE(handle, 0u);
+  const long long ms = elapsed_ms([&] { RfcClose(handle); });
+  EXPECT_GE(ms, kCallTimeoutMs - 50);
+  EXPECT_LT(ms, kCallTimeoutMs + 1000);
+  EXPECT_STREQ(last_error().key, "RFC_ERROR_TIMEOUT");
+}
+
+// Waits (bounded) until the server serves `count` connections.
+bool server_serves(const sapsim::Server& server, std::size_t count) {
+  for (int i = 0; i < 400 && server.active_connections() != count; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return server.active_connections() == count;
+}
+
+TEST_F(Connection, CloseOfTheNullHandleClosesEveryConnection) {
+  const RfcHandle first = open("PRD");
+  const RfcHandle second = open("PRD");
+  const RfcHandle third = open("PRD");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  ASSERT_NE(third, 0u);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(server_serves(server_, 3));
+  RfcClose(0);
+  EXPECT_TRUE(server_serves(server_, 0));
+  EXPECT_EQ(call(first, "OK4").code, RFC_FAILURE);
+  EXPECT_STREQ(last_error().message, "no open connection with this handle");
+  RfcClose(first);  // an unknown handle is no error
+}
+
+TEST_F(Connection, OpenExFindsTheDestinationInSapRfcIni) {
+  write_file("SapRfc.ini", "* systems\r\nDEST=QAS\r\nTYPE=A\r\nASHOST=nowhere.invalid\r\n\r\n"
+                           "DEST=PRD\r\nTYPE=A\r\nASHOST=nowhere.invalid\r\nSYSNR=00\r\n"
+                           "GWHOST=127.0.0.1\r\nGWSERV=" + std::to_string(port("PRD")) + "\r\n");
+  RfcErrorInfo info{};
+  const RfcHandle handle =
+      RfcOpenEx("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", &info);
+  EXPECT_NE(handle, 0u) << last_error().message;
+  EXPECT_EQ(call(handle, "OK4").code, RFC_OK);
+}
+
+TEST_F(Connection, OpenExOfAnR2DestinationGoesThroughItsGateway) {
+  write_file("SapRfc.ini", "DEST=OLD\nTYPE=2\nGWHOST=127.0.0.1\nGWSERV=" +
+                               std::to_string(port("PRD")) + "\n");
+  EXPECT_NE(RfcOpenEx("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=old", nullptr), 0u)
+      << last_error().message;
+}
+
+struct MissingDestination {
+  const char* ini;  // null: no SapRfc.ini at all
+  const char* connect_string;
+  const char* message;
+};
+
+class OpenExFailure : public SimTest, public ::testing::WithParamInterface<MissingDestination> {};
+
+TEST_P(OpenExFailure, ReturnsZeroWithAClearErrorThatHoldsNoPassword) {
+  const MissingDestination& c = GetParam();
+  if (c.ini != nullptr) write_file("SapRfc.ini", c.ini);
+  RfcErrorInfo info{};
+  EXPECT_EQ(RfcOpenEx(c.connect_string, &info), 0u);
+  EXPECT_STREQ(info.message, c.message);
+  EXPECT_STREQ(last_error().message, c.message);
+  const std::string trace = read_file("Dev_Rfc.Trc");
+  EXPECT_EQ(diagnosis_of(trace), c.message);
+  EXPECT_EQ(trace.find("Secret"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenExFailure,
+    ::testing::Values(
+        MissingDestination{nullptr, "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "SapRfc.ini not found in the working directory"},
+        MissingDestination{"DEST=QAS\nASHOST=localhost\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "destination PRD not found in SapRfc.ini"},
+        MissingDestination{"DEST=PRD\nTYPE=B\nMSHOST=ms\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "destination PRD has TYPE=B, which this library cannot open"},
+        MissingDestination{"DEST=PRD\nASHOST=localhost\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D",
+                           "the connect string names no destination (DEST=)"},
+        MissingDestination{"DEST=PRD\nASHOST=localhost\n",
+                           "Secret-1 CLIENT=100 DEST=PRD",
+                           "the connect string begins with text that is no field"}));
+
+}  // namespace
+}  // namespace rfclib_test

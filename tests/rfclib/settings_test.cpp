@@ -1,0 +1,154 @@
+// What the library reads: its settings file, connect strings, SapRfc.ini, gateway services.
+#include <gtest/gtest.h>
+
+#include "rfclib/connect_string.h"
+#include "rfclib/library_settings.h"
+#include "rfclib/routing.h"
+#include "rfclib/saprfc_ini.h"
+#include "rfclib/sim_fixture.h"
+#include "rfclib/trace_file.h"
+
+namespace {
+
+struct SettingsCase {
+  const char* text;
+  int connect_ms;  // -1: refused
+  int call_ms;
+  const char* error;
+};
+
+class Settings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(Settings, AreReadOrRefusedWithTheLine) {
+  const SettingsCase& c = GetParam();
+  std::string error;
+  const auto timeouts = rfc32::parse_settings(c.text, error);
+  if (c.connect_ms < 0) {
+    EXPECT_FALSE(timeouts);
+    EXPECT_EQ(error, c.error);
+    return;
+  }
+  ASSERT_TRUE(timeouts) << error;
+  EXPECT_EQ(timeouts->connect_ms, c.connect_ms);
+  EXPECT_EQ(timeouts->call_ms, c.call_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Settings,
+    ::testing::Values(
+        SettingsCase{"", 5000, 15000, ""},
+        SettingsCase{"; tuned\r\nConnectTimeoutMs = 2000\r\n\r\nCallTimeoutMs=9000\r\n", 2000, 9000, ""},
+        SettingsCase{"CallTimeoutMs=1", 5000, 1, ""},
+        SettingsCase{"CallTimeoutMs=0", -1, 0, "line 1: CallTimeoutMs must be 1 to 60000 ms"},
+        SettingsCase{"# x\nConnectTimeoutMs=60001", -1, 0,
+                     "line 2: ConnectTimeoutMs must be 1 to 60000 ms"},
+        SettingsCase{"CallTimeoutMs=5s", -1, 0, "line 1: CallTimeoutMs must be 1 to 60000 ms"},
+        SettingsCase{"Timeout=5", -1, 0, "line 1: unknown key Timeout"},
+        SettingsCase{"CallTimeoutMs", -1, 0, "line 1: not Key=Value"},
+        SettingsCase{"CallTimeoutMs=5\nCallTimeoutMs=6", -1, 0, "line 2: CallTimeoutMs given twice"}));
+
+struct ConnectCase {
+  const char* text;
+  const char* client;
+  const char* user;
+  const char* password;
+  const char* language;
+  const char* destination;
+};
+
+class ConnectString : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(ConnectString, FieldsAreFoundAndUnquotedValuesKeptWhole) {
+  const ConnectCase& c = GetParam();
+  std::string error;
+  const auto fields = rfc32::parse_connect_string(c.text, error);
+  ASSERT_TRUE(fields) << error;
+  EXPECT_EQ(fields->client, c.client);
+  EXPECT_EQ(fields->user, c.user);
+  EXPECT_EQ(fields->password, c.password);
+  EXPECT_EQ(fields->language, c.language);
+  EXPECT_EQ(fields->destination, c.destination);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectString,
+    ::testing::Values(
+        ConnectCase{"CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", "100", "MONITOR",
+                    "Secret-1", "D", "PRD"},
+        ConnectCase{"CLIENT=100 USER=MONITOR PASSWD=two words LANG=D DEST=PRD", "100", "MONITOR",
+                    "two words", "D", "PRD"},
+        ConnectCase{"CLIENT=100 USER=M PASSWD=a=b LANG=D DEST=PRD", "100", "M", "a=b", "D", "PRD"},
+        ConnectCase{"client=001 user=x passwd= lang=E dest=QAS", "001", "x", "", "E", "QAS"}));
+
+TEST(SapRfcIni, TheEntryOfTheDestinationEndsAtTheNextDest) {
+  const char* ini =
+      "DEST=QAS\nASHOST=qas\nSYSNR=01\n"
+      "* comment\n  dest = prd \nType=A\nASHOST=prd-host\nSYSNR=02\nRFC_TRACE=0\n"
+      "DEST=DEV\nASHOST=dev\nGWHOST=gw\n";
+  const auto entry = rfc32::find_destination(ini, "PRD");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->ashost, "prd-host");
+  EXPECT_EQ(entry->sysnr, "02");
+  EXPECT_EQ(entry->gwhost, "");
+  std::string error;
+  const auto route = rfc32::destination_route(*entry, error);
+  ASSERT_TRUE(route) << error;
+  EXPECT_EQ(route->host, "prd-host");
+  EXPECT_EQ(route->port, 3302);
+  EXPECT_FALSE(rfc32::find_destination(ini, "TST"));
+}
+
+struct RouteCase {
+  const char* host;
+  int sysnr;
+  const char* gwhost;
+  const char* gwservice;
+  const char* route;  // "host:port", or the error
+};
+
+class Routing : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(Routing, GatewayWhenBothAreGivenOtherwiseHostAndSystemNumber) {
+  const RouteCase& c = GetParam();
+  std::string error;
+  const auto route = rfc32::server_route(c.host, c.sysnr, c.gwhost, c.gwservice, error);
+  EXPECT_EQ(route ? route->host + ":" + std::to_string(route->port) : error, c.route);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Routing,
+    ::testing::Values(RouteCase{"sap1", 0, "", "", "sap1:3300"},
+                      RouteCase{"sap1", 42, "", "", "sap1:3342"},
+                      RouteCase{"sap1", 0, "gw", "sapgw07", "gw:3307"},
+                      RouteCase{"sap1", 0, "gw", "SAPGW99", "gw:3399"},
+                      RouteCase{"sap1", 0, "gw", "3901", "gw:3901"},
+                      RouteCase{"sap1", 5, "gw", "", "sap1:3305"},
+                      RouteCase{"sap1", 5, "", "3901", "sap1:3305"},
+                      RouteCase{"sap1", 100, "", "", "system number 100 is not 00 to 99"},
+                      RouteCase{"", 0, "", "", "no host name and no gateway given"},
+                      RouteCase{"sap1", 0, "gw", "sapgw7",
+                                "gateway service sapgw7 is neither a port nor sapgwNN"},
+                      RouteCase{"sap1", 0, "gw", "70000",
+                                "gateway service 70000 is neither a port nor sapgwNN"},
+                      RouteCase{"sap1", 0, "gw", "0",
+                                "gateway service 0 is neither a port nor sapgwNN"}));
+
+TEST(TraceBlock, ItsLastTextIsTheMessageAndNoLineReaches99Characters) {
+  const std::string long_message(200, 'm');
+  const std::string block = rfc32::trace_block("20261218 091500 pid 1", "RfcOpen partner x:1",
+                                               "RFC_ERROR_COMMUNICATION", long_message);
+  std::size_t at = 0;
+  while (at < block.size()) {
+    const std::size_t end = block.find('\n', at);
+    EXPECT_LT(end - at, 99u);
+    at = end + 1;
+  }
+  EXPECT_EQ(rfclib_test::diagnosis_of(block), std::string(98 - 15, 'm'));
+  EXPECT_EQ(block.rfind("**** ERROR file opened at 20261218 091500 pid 1\n", 0), 0u);
+  // A line end inside a message cannot start a line of its own.
+  const std::string forged =
+      rfc32::trace_block("s", "w", "k", "text\n**** ERROR \nERROR       forged");
+  EXPECT_EQ(rfclib_test::diagnosis_of(forged), "text **** ERROR  ERROR       forged");
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "rfclib/sim_fixture.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "rfclib/internal_tables.h"
+#include "rfclib/library_settings.h"
+
+namespace rfclib_test {
+
+const char* const kSystems = R"(
+[system PRD]
+logon = 100 MONITOR Secret-1
+logon = 100 Second Pass word with blanks
+[transaction PRD OK4]
+outcome = success
+subrc = 4
+message = E SU 001 ALICE | is locked
+message = S 00 344
+[transaction PRD FAIL]
+outcome = failure Update task terminated
+[transaction PRD EXC]
+outcome = exception USER_LOCKED
+[transaction PRD EXC0]
+outcome = exception
+[transaction PRD SYS]
+outcome = system-exception SYSTEM_FAILURE: dump in SAPLSBDC
+[transaction PRD RC7]
+outcome = return-code 7
+[transaction PRD DROP]
+outcome = drop
+[transaction PRD MUTE]
+outcome = silent
+
+[system SLO]
+logon = 100 MONITOR Secret-1
+logon-delay-ms = 5000
+
+[system SLF]
+logon = 100 MONITOR Secret-1
+logoff-delay-ms = 5000
+)";
+
+void SimTest::SetUp() {
+  rfc32::override_timeouts({kConnectTimeoutMs, kCallTimeoutMs});
+  sapsim::ConfigError config_error;
+  const auto config = sapsim::parse_config(kSystems, config_error);
+  ASSERT_TRUE(config) << config_error.line << ": " << config_error.message;
+  std::string error;
+  ASSERT_TRUE(server_.start(*config, error)) << error;
+  std::random_device random;
+  directory_ = std::filesystem::temp_directory_path() /
+               ("rfclib-test-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(directory_);
+  previous_directory_ = std::filesystem::current_path();
+  std::filesystem::current_path(directory_);
+}
+
+void SimTest::TearDown() {
+  RfcClose(0);
+  RfcEnvironmentRecord none{nullptr, nullptr};
+  RfcEnvironment(&none);
+  server_.stop();
+  std::filesystem::current_path(previous_directory_);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+RfcHandle SimTest::open(const char* system, const char* user, const char* password,
+                        const char* client) {
+  const std::string service = std::to_string(port(system));
+  RfcHostRecord host{"127.0.0.1", 0, "127.0.0.1", service.c_str()};
+  RfcOpenOptions options{system, 0, &host, client, user, password, "E", 0};
+  return RfcOpen(&options);
+}
+
+namespace {
+
+RfcTypeHandle batch_type = 0;
+RfcTypeHandle message_type = 0;
+
+void install_structures() {
+  static const RfcTypeElement batch[] = {{"PROGRAM", 0, 40, 0, 0},
+                                         {"DYNPRO", 6, 4, 0, 0},
+                                         {"DYNBEGIN", 0, 1, 0, 0},
+                                         {"FNAM", 0, 132, 0, 0},
+                                         {"FVAL", 0, 132, 0, 0}};
+  static const RfcTypeElement messages[] = {
+      {"TCODE", 0, 20, 0, 0},   {"DYNAME", 0, 40, 0, 0},  {"DYNUMB", 0, 4, 0, 0},
+      {"MSGTYP", 0, 1, 0, 0},   {"MSGSPRA", 0, 1, 0, 0},  {"MSGID", 0, 20, 0, 0},
+      {"MSGNR", 0, 3, 0, 0},    {"MSGV1", 0, 100, 0, 0},  {"MSGV2", 0, 100, 0, 0},
+      {"MSGV3", 0, 100, 0, 0},  {"MSGV4", 0, 100, 0, 0},  {"ENV", 0, 4, 0, 0},
+      {"FLDNAME", 0, 132, 0, 0}};
+  if (batch_type == 0) {
+    ASSERT_EQ(RfcInstallStructure("BDCDATA", batch, 5, &batch_type), 0);
+  }
+  if (message_type == 0) {
+    ASSERT_EQ(RfcInstallStructure("BDCMSGCOLL", messages, 13, &message_type), 0);
+  }
+}
+
+}  // namespace
+
+CallResult SimTest::call(RfcHandle handle, const std::string& transaction,
+                         const std::vector<std::string>& batch_lines) {
+  install_structures();
+  CallResult result;
+  ItHandle batch = ItCreate("BT_DATA", 309, 0, 0);
+  ItHandle messages = ItCreate("L_ERRORS", 625, 0, 0);
+  for (const std::string& line : batch_lines) rfc32::append_line(batch, line);
+  char mode = 'N';
+  std::string code = transaction;
+  code.resize(20, ' ');
+  RfcParameter exporting[] = {{"MODE", 4, RFC_TYPE_CHAR, 1, &mode},
+                              {"TCODE", 5, RFC_TYPE_CHAR, 20, code.data()},
+                              {nullptr, 0, 0, 0, nullptr}};
+  RfcTable tables[] = {{"BT_DATA", 7, batch_type, batch},
+                       {"L_ERRORS", 8, message_type, messages},
+                       {nullptr, 0, 0, nullptr}};
+  result.code = RfcCall(handle, "RFC_CALL_TRANSACTION_USING", exporting, tables);
+  if (result.code == RFC_OK) {
+    RfcParameter importing[] = {{"SUBRC", 5, RFC_TYPE_INT, 4, &result.subrc},
+                                {nullptr, 0, 0, 0, nullptr}};
+    char* exception = nullptr;
+    result.code = RfcReceive(handle, importing, tables, &exception);
+    if (exception != nullptr) result.exception = exception;
+  }
+  for (unsigned i = 1; i <= ItFill(messages); ++i)
+    result.messages.emplace_back(static_cast<const char*>(ItGetLine(messages, i)), 625);
+  for (unsigned i = 1; i <= ItFill(batch); ++i)
+    result.batch.emplace_back(static_cast<const char*>(ItGetLine(batch, i)), 309);
+  EXPECT_EQ(ItDelete(batch), 0);
+  EXPECT_EQ(ItDelete(messages), 0);
+  return result;
+}
+
+std::string SimTest::read_file(const std::string& name) const {
+  std::ifstream file(directory_ / name, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void SimTest::write_file(const std::string& name, const std::string& text) const {
+  std::ofstream(directory_ / name, std::ios::binary) << text;
+}
+
+RfcErrorInfo SimTest::last_error() const {
+  RfcErrorInfo info{};
+  RfcLastError(&info);
+  return info;
+}
+
+std::string diagnosis_of(const std::string& trace) {
+  std::string text;
+  std::size_t at = 0;
+  while (at < trace.size()) {
+    std::size_t end = trace.find('\n', at);
+    if (end == std::string::npos) end = trace.size();
+    std::string line = trace.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::size_t piece = 0; piece < line.size() || piece == 0; piece += 99) {
+      const std::string part = line.substr(piece, 99);
+      if (part.rfind("**** ERROR ", 0) == 0) text.clear();
+      if (part.rfind("ERROR ", 0) == 0) text = part.size() > 12 ? part.substr(12) : "";
+      if (part.size() >= 15 && part.compare(7, 8, "======> ") == 0) text = part.substr(15);
+      if (line.empty()) break;
+    }
+  }
+  return text;
+}
+
+}  // namespace rfclib_test

@@ -1,0 +1,70 @@
+// The library against a simulated system in the same process: each test gets a fresh sapsim
+// server, a working directory of its own (for SapRfc.ini and Dev_Rfc.Trc) and short timeouts.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rfc32.h"
+#include "sapsim/server.h"
+
+namespace rfclib_test {
+
+inline constexpr int kConnectTimeoutMs = 1000;
+inline constexpr int kCallTimeoutMs = 400;
+inline constexpr const char* kPassword = "Secret-1";
+
+// The systems every test can use. PRD knows the transactions of the outcome table; SLO takes
+// longer for its logon, SLF for its logoff, than the call timeout allows.
+extern const char* const kSystems;
+
+// What a call of RFC_CALL_TRANSACTION_USING gave, done the way the sensor does it.
+struct CallResult {
+  int code = -1;
+  std::int32_t subrc = -1;
+  std::string exception;
+  std::vector<std::string> messages;  // L_ERRORS lines
+  std::vector<std::string> batch;     // BT_DATA lines after the call
+};
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::uint16_t port(const char* system) const { return server_.port(system); }
+  // Opens with RfcOpen at 127.0.0.1:port (as system number, through the gateway fields).
+  RfcHandle open(const char* system, const char* user = "MONITOR", const char* password = kPassword,
+                 const char* client = "100");
+  CallResult call(RfcHandle handle, const std::string& transaction,
+                  const std::vector<std::string>& batch_lines = {});
+  std::string read_file(const std::string& name) const;
+  void write_file(const std::string& name, const std::string& text) const;
+  RfcErrorInfo last_error() const;
+
+  sapsim::Server server_;
+  std::filesystem::path directory_;
+  std::filesystem::path previous_directory_;
+};
+
+// The text the sensor's trace diagnosis finds in a trace file: pieces of at most 99
+// characters; "**** ERROR " clears, "ERROR " takes from the 13th character, "======> " at
+// characters 8 to 15 takes from the 16th.
+std::string diagnosis_of(const std::string& trace);
+
+// Time a callable takes, in milliseconds.
+template <typename F>
+long long elapsed_ms(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+}  // namespace rfclib_test
