@@ -1,0 +1,340 @@
+// Item runs as a monitoring host sees them: the sensor over the systems of the item profile
+// or the global listing, against several simulated systems, standard output byte for byte
+// (measured values and times of day matched by pattern) and the exit code.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/sapsim_process.h"
+
+namespace kolvameno::e2e {
+namespace {
+
+constexpr const char* kSensorDirectory =
+    "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\";
+
+// PRD, QAS and FLR accept the monitor's logon; DEV's profile carries another password, so
+// its logon fails; FLR's transactions end in an exception; SLW takes 300 ms to log on.
+constexpr const char* kSystems = R"(
+[system PRD]
+logon = 100 MONITOR secret
+[system QAS]
+logon = 100 MONITOR secret
+[system DEV]
+logon = 100 MONITOR secret
+[system FLR]
+logon = 100 MONITOR secret
+[transaction FLR *]
+outcome = exception TRANSACTION_FAILED
+[system SLW]
+logon = 100 MONITOR secret
+logon-delay-ms = 300
+)";
+
+struct ProfileSpec {
+  const char* entry;
+  const char* system;
+  const char* hostname;
+  const char* password;
+};
+
+constexpr ProfileSpec kProfiles[] = {
+    {"PRD.P00", "PRD", "prd-host", "secret"}, {"QAS.P00", "QAS", "qas-host", "secret"},
+    {"DEV.P00", "DEV", "dev-host", "not-secret"}, {"FLR.P00", "FLR", "flr-host", "secret"},
+    {"SLW.P00", "SLW", "slw-host", "secret"},
+};
+
+// Measured values, their order of magnitude aside, and times of day vary from run to run.
+std::string normalised(const std::string& output) {
+  std::string text =
+      std::regex_replace(output, std::regex("<Value>[0-9]{4,}</Value>"), "<Value>#</Value>");
+  text = std::regex_replace(text, std::regex(": [0-9]{4,} mSec"), ": # mSec");
+  return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
+}
+
+std::string channel(const std::string& label) {
+  return "\n<Result><Channel>" + label +
+         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
+         "<Value>#</Value></Result>\n";
+}
+
+std::string summary(const std::string& item, int systems, int processed, int failed) {
+  return "\n<Text>(***) " + item + ": NoSystems=" + std::to_string(systems) +
+         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed) +
+         "</Text>\n\n</Prtg>\n\n";
+}
+
+constexpr const char* kHead = "\n<Prtg>\n\n";
+constexpr const char* kStartupLine = "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n";
+constexpr const char* kCheckLine = "* Kolvam   Checking TranId: >SU01<\n";
+constexpr const char* kClosingLine = "\n* hh:mm:ss SAP Kolvameno now processed...\n";
+
+class ItemRun : public ::testing::Test {
+ protected:
+  // One simulator for the whole suite, and each profile written once by the profile tool;
+  // every test lays the bytes out in an installation of its own.
+  static void SetUpTestSuite() {
+    sim_ = std::make_unique<SapsimProcess>(kSystems);
+    Installation tool_installation;
+    for (const ProfileSpec& p : kProfiles) {
+      RunOptions options;
+      options.input = std::string(p.password) + "\n";
+      const RunResult written = tool_installation.run(
+          "kolvameno-profile",
+          {"new", p.entry, "--extcompany", "ACME", "--destination", p.system, "--client", "100",
+           "--user", "monitor", "--language", "E", "--mode", "R/3", "--hostname", p.hostname,
+           "--sysnr", "00", "--gwhost", "127.0.0.1", "--gwservice",
+           std::to_string(sim_->port(p.system))},
+          options);
+      ASSERT_EQ(written.exit_code, 0) << written.out << written.err;
+      const std::optional<std::string> bytes = tool_installation.read_file(p.entry);
+      ASSERT_TRUE(bytes);
+      profiles_[p.entry] = *bytes;
+    }
+  }
+  static void TearDownTestSuite() {
+    sim_.reset();
+    profiles_.clear();
+  }
+
+  // Every profile in `directory`, with `listing_name` holding `listing`.
+  void lay_out(const std::string& listing_name, const std::string& listing,
+               const std::string& directory = kSensorDirectory) {
+    for (const auto& [entry, bytes] : profiles_) install_.write_file(directory + entry, bytes);
+    install_.write_file(directory + listing_name, listing);
+  }
+
+  // Runs the sensor; an item run always ends with 0 and writes nothing to standard error.
+  std::string run(const std::vector<std::string>& arguments, int exit_code = 0) {
+    const RunResult result = install_.sensor(arguments);
+    EXPECT_EQ(result.exit_code, exit_code) << result.out;
+    EXPECT_EQ(result.err, "");
+    return normalised(result.out);
+  }
+
+  std::string console(const std::string& text) const { return install_.console(text); }
+
+  static std::unique_ptr<SapsimProcess> sim_;
+  static std::map<std::string, std::string> profiles_;
+  Installation install_;
+};
+
+std::unique_ptr<SapsimProcess> ItemRun::sim_;
+std::map<std::string, std::string> ItemRun::profiles_;
+
+constexpr const char* kWorkedExample =
+    "# GSNG: WAREHOUSE : PRD.P00#QAS.P00#\r\n"
+    "# GSNX: WAREHOUSE : Item=Response:Time TRANID=ZCHECK,Sensor=\"SAP Kolvameno\",Host\r\n"
+    "# GSNG: Warehouse : DEV.P00#\r\n"
+    "# GSNG: STORES    : TST.P00#\r\n"
+    "# GSNX: WAREHOUSE : Item=RFC-Close:Time,Sensor=\"SAP Kolvameno\"\r\n";
+
+// Three systems, named by their hosts; DEV's logon fails, yet its response time is written.
+TEST_F(ItemRun, WorkedExampleOfTheGlobalListing) {
+  lay_out("SAP Dravilon.Gbl", kWorkedExample);
+  EXPECT_EQ(run({"GLOBAL", "WAREHOUSE"}),
+            console(std::string(kHead) + channel("prd-host") + channel("qas-host") +
+                    channel("dev-host") + summary("Response Time", 3, 2, 1)));
+}
+
+// The listing's parameter text is the run's: with the echo of the command line on, the
+// Executing line shows it and the check calls its transaction.
+TEST_F(ItemRun, GlobalListingGivesTheRunItsParameters) {
+  lay_out("SAP Dravilon.Gbl", kWorkedExample);
+  EXPECT_EQ(run({"global", "warehouse #"}),
+            console(std::string(kStartupLine) +
+                    "* hh:mm:ss  Item=Response Time TRANID=ZCHECK State=Executing\n" + kHead +
+                    "* Kolvam   Checking TranId: >ZCHECK<\n" + channel("prd-host") +
+                    "\n* hh:mm:ss PRD.P00, prd-host, PRD, 00, 100 State=Processed\n" +
+                    "* Kolvam   Checking TranId: >ZCHECK<\n" + channel("qas-host") +
+                    "\n* hh:mm:ss QAS.P00, qas-host, QAS, 00, 100 State=Processed\n" +
+                    channel("dev-host") +
+                    "\n* hh:mm:ss DEV.P00, dev-host, DEV, 00, 100 State=Rfc Failure\n" +
+                    summary("Response Time", 3, 2, 1) + kClosingLine));
+}
+
+struct ModeCase {
+  const char* name;
+  const char* keywords;
+  const char* prd;
+  const char* qas;
+};
+
+class DisplayNameMode : public ItemRun, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(DisplayNameMode, NamesEachChannel) {
+  const ModeCase& c = GetParam();
+  lay_out("SAP Dravilon.Gbl", std::string("# GSNG: NAMES     : PRD.P00#QAS.P00#\n"
+                                          "# GSNX: NAMES     : Item=RFC-Open:Time "
+                                          "TRANID=SU01,Sensor=\"SAP Kolvameno\"") +
+                                  c.keywords + "\n");
+  EXPECT_EQ(run({"GLOBAL", "NAMES"}), console(std::string(kHead) + channel(c.prd) +
+                                              channel(c.qas) +
+                                              summary("RFC-Open Time", 2, 2, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DisplayNameMode,
+    ::testing::Values(ModeCase{"None", "", "PRD.P00", "QAS.P00"},
+                      ModeCase{"Profile", ",Profile", "PRD.P00", "QAS.P00"},
+                      ModeCase{"Alias", ",Alias", "PRD", "QAS"},
+                      ModeCase{"Host", ",Host", "prd-host", "qas-host"},
+                      ModeCase{"Sid", ",Sid", "PRD", "QAS"},
+                      ModeCase{"SidOverHost", ",Sid,Host", "PRD", "QAS"}),
+    [](const ::testing::TestParamInfo<ModeCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+struct ItemCase {
+  const char* name;
+  const char* item;       // as typed after ITEM=
+  const char* item_name;  // as the summary shows it
+  bool open_channel;      // PRD writes the item's channel
+  bool failed_channels;   // DEV and FLR write it too
+  const char* prd_state;
+  int processed;
+};
+
+class ItemName : public ItemRun, public ::testing::WithParamInterface<ItemCase> {};
+
+// PRD succeeds, DEV's logon fails, FLR's transaction fails; the echo shows each state.
+TEST_P(ItemName, ReportsEachSystemAndItsState) {
+  const ItemCase& c = GetParam();
+  lay_out("Dravilon.Prf", "some comment\n# Gsng: ------------PRD.P00#DEV.P00#FLR.P00#\n");
+  const std::string typed = std::string("ITEM=") + c.item + ",TRANID=SU01 #";
+  std::string shown = typed;
+  for (char& ch : shown) {
+    if (ch == ':') ch = ' ';
+  }
+  std::string expected = std::string(kStartupLine) + "* hh:mm:ss " + shown +
+                         " State=Executing\n" + kHead + kCheckLine;
+  if (c.open_channel) expected += channel("PRD.P00");
+  expected += std::string("\n* hh:mm:ss PRD.P00, prd-host, PRD, 00, 100 State=") +
+              c.prd_state + "\n";
+  if (c.failed_channels) expected += channel("DEV.P00");
+  expected += "\n* hh:mm:ss DEV.P00, dev-host, DEV, 00, 100 State=Rfc Failure\n";
+  expected += kCheckLine;
+  if (c.failed_channels) expected += channel("FLR.P00");
+  expected += "\n* hh:mm:ss FLR.P00, flr-host, FLR, 00, 100 State=Rfc Failure\n";
+  expected += summary(c.item_name, 3, c.processed, 3 - c.processed) + kClosingLine;
+
+  EXPECT_EQ(run({"SAP1", typed}), console(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ItemName,
+    ::testing::Values(
+        ItemCase{"RfcOpenTime", "RFC-Open:Time", "RFC-Open Time", true, false, "Processed", 1},
+        ItemCase{"ProcessingTime", "Processing:Time", "Processing Time", true, false,
+                 "Processed", 1},
+        ItemCase{"RfcCloseTime", "RFC-Close:Time", "RFC-Close Time", true, true, "Processed",
+                 1},
+        ItemCase{"ResponseTime", "Response:Time", "Response Time", true, true, "Processed", 1},
+        ItemCase{"NotFound", "response:time", "response time", false, false, "Not Found", 0}),
+    [](const ::testing::TestParamInfo<ItemCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// An empty entry and a missing profile are taken and counted nowhere else; the same entry
+// twice is run twice; the last entry needs no '#'.
+TEST_F(ItemRun, CountsDuplicatesEmptyEntriesAndMissingProfiles) {
+  lay_out("Dravilon.Prf", "# Gsng: ------------PRD.P00##NONE.P00#\n"
+                          "# Gsng: ------------PRD.P00#QAS.P00\n");
+  EXPECT_EQ(run({"SAP1", "ITEM=Processing:Time,TRANID=SU01"}),
+            console(std::string(kHead) + channel("PRD.P00") + channel("PRD.P00") +
+                    channel("QAS.P00") + summary("Processing Time", 5, 3, 0)));
+}
+
+TEST_F(ItemRun, OnlyEntriesWithoutProfilesGiveAnEmptyRun) {
+  lay_out("Dravilon.Prf", "# Gsng: ------------NONE.P00##OTHER.P00#\n");
+  EXPECT_EQ(run({"SAP1", "ITEM=Response:Time,TRANID=SU01"}),
+            console(std::string(kHead) + summary("Response Time", 3, 0, 0)));
+}
+
+// "Ferrask" names the item profile where the command line does: the working directory.
+class FerraskItemRun : public ItemRun {
+ protected:
+  void SetUp() override {
+    install_.write_settings("OutputMode=Ferrask\n");
+    lay_out("Dravilon.Prf", "# Gsng: ------------PRD.P00#SLW.P00#QAS.P00#\n", "");
+  }
+};
+
+TEST_F(FerraskItemRun, MarkedLinesWithoutChannelSelection) {
+  EXPECT_EQ(run({"SAP1", "ITEM=Response:Time,TRANID=SU01"}),
+            console("\n\n> PRD.P00: # mSec\n> SLW.P00: # mSec\n> QAS.P00: # mSec"
+                    "\n# (***) Response Time: NoSystems=3, Processed=3, Failed=0\n\n"));
+}
+
+// The channels are numbered in the order of the systems: CH=2 picks SLW's value, the one
+// that includes its 300 ms logon.
+TEST_F(FerraskItemRun, ChannelSelectionPicksOneSystemsValue) {
+  const RunResult result = install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=SU01,ch=2"});
+  EXPECT_EQ(result.exit_code, 0);
+  std::smatch value;
+  const std::string out = result.out;
+  ASSERT_TRUE(std::regex_match(out, value, std::regex(console("\n([0-9]{4,})\n\n"))))
+      << out;
+  EXPECT_GE(std::stoi(value[1].str()), 300);
+
+  // No fourth channel: only the line ends of the head and of the end.
+  EXPECT_EQ(install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=SU01,CH=4"}).out,
+            console("\n\n\n"));
+}
+
+struct ListingErrorCase {
+  const char* name;
+  const char* listing_name;
+  std::string listing;
+  std::vector<std::string> arguments;
+  std::string message;
+};
+
+class ListingError : public ItemRun, public ::testing::WithParamInterface<ListingErrorCase> {};
+
+// The error document alone, also with the echo on: nothing of the run is printed before it.
+TEST_P(ListingError, EndsTheRunBeforeTheFirstSystem) {
+  const ListingErrorCase& c = GetParam();
+  lay_out(c.listing_name, c.listing);
+  EXPECT_EQ(run(c.arguments, 2), console(error_document(c.message)));
+}
+
+const std::string kGoodSystems = "# GSNG: STORE     : PRD.P00#\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ListingError,
+    ::testing::Values(
+        ListingErrorCase{"OtherSensorProgram", "SAP Dravilon.Gbl",
+                         kGoodSystems +
+                             "# GSNX: STORE     : Item=Response:Time,Sensor=\"SAP Other\"\n"
+                             "# GSNX: STORE     : Item=Response:Time,Sensor=\"SAP Kolvameno\"\n",
+                         {"GLOBAL", "store #"},
+                         "Error 1029: Invalid Sensor-Allocation..."},
+        ListingErrorCase{"UnknownSensor", "SAP Dravilon.Gbl", kGoodSystems,
+                         {"GLOBAL", "Store2 TRANID=x", "#"},
+                         "Error 1030: Global Sensor Store2 TRANID=x not found..."},
+        ListingErrorCase{"NoSystems", "SAP Dravilon.Gbl",
+                         "# GSNX: STORE     : Item=Response:Time,Sensor=\"SAP Kolvameno\"\n",
+                         {"GLOBAL", "STORE"},
+                         "Error 1025: Global Server Listing missing..."},
+        ListingErrorCase{"NoItem", "SAP Dravilon.Gbl",
+                         kGoodSystems + "# GSNX: STORE     : TRANID=SU01,Sensor=\"SAP Kolvameno\"\n",
+                         {"GLOBAL", "STORE"},
+                         "Error 1026: Global Item Idenification missing..."},
+        ListingErrorCase{"ItemProfileWithoutSystems", "Dravilon.Prf", kGoodSystems,
+                         {"SAP1", "ITEM=Response:Time #"},
+                         "Error 1025: Global Server Listing missing..."},
+        ListingErrorCase{"ItemProfileWithEmptyItem", "Dravilon.Prf",
+                         "# Gsng: ------------PRD.P00#\n", {"SAP1", "ITEM=,TRANID=SU01"},
+                         "Error 1026: Global Item Idenification missing..."}),
+    [](const ::testing::TestParamInfo<ListingErrorCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+}  // namespace
+}  // namespace kolvameno::e2e
