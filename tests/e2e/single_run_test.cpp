@@ -1,0 +1,333 @@
+// The single-system run as a monitoring host sees it, against sapsim: standard output byte
+// for byte (measured values matched by their form), the exit code and the files the run
+// leaves in its working directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/sapsim_process.h"
+
+namespace kolvameno::e2e {
+namespace {
+
+// ABCDEFGHIJKLMNOPQRST stands for the first 20 characters of a longer code: only when the
+// field carries exactly those does the call succeed, since every other code fails.
+constexpr const char* kSystems = R"(
+[system PRD]
+port = 0
+logon = 100 MONITOR secret
+[transaction PRD SU01]
+outcome = success
+subrc = 1001
+message = S 00 344 SAPMSYST | 0020
+[transaction PRD ABCDEFGHIJKLMNOPQRST]
+outcome = success
+[transaction PRD FAIL]
+outcome = failure Transaction FAIL is locked
+[transaction PRD EXC]
+outcome = exception TCODE_NOT_FOUND
+[transaction PRD EXC0]
+outcome = exception
+[transaction PRD SYS]
+outcome = system-exception SYSTEM_FAILURE dump
+[transaction PRD RC7]
+outcome = return-code 7
+[transaction PRD DROP]
+outcome = drop
+[transaction PRD HANG]
+outcome = silent
+[transaction PRD *]
+outcome = failure No such transaction
+)";
+
+constexpr const char* kPrtgProfile =
+    "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00";
+
+// Measured values and times of day differ from run to run; their form does not.
+std::string masked(const std::string& out) {
+  std::string text = std::regex_replace(out, std::regex("\\* [0-9]{2}:[0-9]{2}:[0-9]{2} "),
+                                        "* hh:mm:ss ");
+  return std::regex_replace(text, std::regex("(<Value>|: )[0-9]{4,}"), "$1#");
+}
+
+std::string xml_channel(const std::string& label) {
+  return "\n<Result><Channel>" + label +
+         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
+         "<Value>#</Value></Result>\n";
+}
+
+std::string xml_document(const std::string& text) {
+  return "\n<Prtg>\n\n<Text>" + text + "</Text>\n" + xml_channel("RFC-Open Time") +
+         xml_channel("Processing Time") + xml_channel("RFC-Close Time") +
+         xml_channel("Response Time") + "\n</Prtg>\n";
+}
+
+const std::string kSu01Text = "(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)";
+
+// A profile written by kolvameno-profile with the installation's own key, then put where the
+// sensor is to find it.
+void write_profile(const Installation& install, std::uint16_t port, const std::string& windows_path,
+                   const std::string& password = "secret") {
+  RunOptions input;
+  input.input = password + "\n";
+  const RunResult made = install.run(
+      "kolvameno-profile",
+      {"new", "written.P00", "--extcompany", "Test", "--destination", "PRD", "--client", "100",
+       "--user", "monitor", "--language", "E", "--mode", "R/3", "--hostname", "127.0.0.1",
+       "--sysnr", "00", "--gwhost", "127.0.0.1", "--gwservice", std::to_string(port)},
+      input);
+  ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+  const fs::path target = install.host_path(windows_path);
+  fs::create_directories(target.parent_path());
+  fs::rename(install.work() / "written.P00", target);
+}
+
+class SingleRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sim = std::make_unique<SapsimProcess>(kSystems); }
+  static void TearDownTestSuite() { sim.reset(); }
+
+  static std::uint16_t port() { return sim->port("PRD"); }
+
+  // The output mode, and a profile where that mode finds it for the argument SAP1: the
+  // custom-sensor directory in PRTG mode, the working directory otherwise.
+  static void set_up(Installation& install, const std::string& mode,
+                     const std::string& password = "secret") {
+    if (mode == "EXEXML") {
+      write_profile(install, port(), kPrtgProfile, password);
+    } else {
+      install.write_settings("OutputMode=" + mode + "\n");
+      write_profile(install, port(), "SAP1.P00", password);
+    }
+  }
+
+  bool trace_exists() const { return fs::exists(install.work() / "Dev_Rfc.Trc"); }
+
+  static inline std::unique_ptr<SapsimProcess> sim;
+  Installation install;
+};
+
+TEST_F(SingleRun, PrtgModePrintsFourChannelsAndRemovesTheTrace) {
+  set_up(install, "EXEXML");
+  install.write_file("Dev_Rfc.Trc", "**** ERROR of an earlier run\n");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(masked(r.out), install.console(xml_document(kSu01Text)));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(trace_exists());
+}
+
+TEST_F(SingleRun, MirvaleAndLobrinePrintWhatPrtgModePrints) {
+  for (const char* mode : {"Mirvale", "Lobrine"}) {
+    SCOPED_TRACE(mode);
+    Installation other;
+    set_up(other, mode);
+    const RunResult r = other.sensor({"SAP1", "TRANID=SU01"});
+    EXPECT_EQ(masked(r.out), other.console(xml_document(kSu01Text)));
+    EXPECT_EQ(r.exit_code, 0);
+  }
+}
+
+TEST_F(SingleRun, DunmoricPrintsStatisticLines) {
+  set_up(install, "Dunmoric");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(masked(r.out), install.console("\n# " + kSu01Text +
+                                           "\n\nMessage.RFC_Open: RFC-Open Time (mSec)"
+                                           "\nStatistic.RFC_Open: #"
+                                           "\n\nMessage.Processing: Processing Time (mSec)"
+                                           "\nStatistic.Processing: #"
+                                           "\n\nMessage.RFC_Close: RFC-Close Time (mSec)"
+                                           "\nStatistic.RFC_Close: #"
+                                           "\n\nMessage.Response_Time: Response Time (mSec)"
+                                           "\nStatistic.Response_Time: #"
+                                           "\n"));
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(SingleRun, FerraskPrintsMarkedLines) {
+  set_up(install, "Ferrask");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(masked(r.out), install.console("\n# " + kSu01Text +
+                                           "\n> RFC-Open Time: # mSec"
+                                           "\n> Processing Time: # mSec"
+                                           "\n> RFC-Close Time: # mSec"
+                                           "\n> Response Time: # mSec"
+                                           "\n"));
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(SingleRun, FerraskWithChannelSelectionPrintsThatValueAlone) {
+  set_up(install, "Ferrask");
+  const RunResult second = install.sensor({"SAP1", "TRANID=SU01", "ch=2"});
+  EXPECT_TRUE(std::regex_match(second.out, std::regex("[0-9]{4,}" + install.console("\n"))))
+      << second.out;
+  EXPECT_EQ(second.exit_code, 0);
+  const RunResult none = install.sensor({"SAP1", "TRANID=SU01", "CH=9"});
+  EXPECT_EQ(none.out, install.console("\n"));
+  EXPECT_EQ(none.exit_code, 0);
+}
+
+struct FailureCase {
+  const char* code;
+  std::string message;  // with the trace diagnosis
+};
+
+class SingleRunFailure : public SingleRun, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SingleRunFailure, ErrorDocumentCarriesTheTracesLastError) {
+  set_up(install, "EXEXML");
+  const RunResult r = install.sensor({"SAP1", std::string("TRANID=") + GetParam().code});
+  EXPECT_EQ(r.out, install.console(error_document(GetParam().message)));
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(trace_exists());  // left for whoever looks into the failure
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SingleRunFailure,
+    ::testing::Values(
+        FailureCase{"FAIL", "Error 1014: RFC-Failure raised ! - Transaction FAIL is locked"},
+        FailureCase{"EXC",
+                    "Error 1012: RFC-Exception raised - TCODE_NOT_FOUND - "
+                    "RFC_CALL_TRANSACTION_USING raised exception TCODE_NOT_FOUND"},
+        FailureCase{"EXC0",
+                    "Error 1012: RFC-Exception raised -  - RFC_CALL_TRANSACTION_USING raised "
+                    "an exception without text"},
+        FailureCase{"SYS",
+                    "Error 1013: Sys-Exception raised - SYSTEM_FAILURE dump - system exception "
+                    "in RFC_CALL_TRANSACTION_USING: SYSTEM_FAILURE dump"},
+        FailureCase{"RC7",
+                    "Error 1015: Other Failure raised ! - RFC_CALL_TRANSACTION_USING ended with "
+                    "return code 7"}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.code; });
+
+TEST_F(SingleRun, RefusedLogonIsError1011) {
+  set_up(install, "EXEXML", "wrong");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(r.out, install.console(error_document("Error 1011: RFC-Open for PRD failed !")));
+  EXPECT_EQ(r.exit_code, 2);
+}
+
+// The library's own texts (message, internal status) are matched by their form only.
+std::string rfc_error_report(const std::string& operation, const std::string& key,
+                             const std::string& status) {
+  return "RFC error\n"
+         "operation/code  : " + operation + "\n"
+         "key             : " + key + "\n"
+         "status          : " + status + "\n"
+         "message         : <text>\n"
+         "internal status : <text>\n"
+         "\n"
+         "* Programm aborted...\n"
+         "* Error at EoXput-File...\n";
+}
+
+std::string library_texts_masked(const std::string& out) {
+  return std::regex_replace(out, std::regex("\n(message {8}|internal status) : [^\r\n]+"),
+                            "\n$1 : <text>");
+}
+
+TEST_F(SingleRun, DroppedConnectionEndsInTheRfcErrorReport) {
+  set_up(install, "EXEXML");
+  const RunResult r = install.sensor({"SAP1", "TRANID=DROP"});
+  EXPECT_EQ(library_texts_masked(r.out),
+            install.console(rfc_error_report("RfcReceive", "RFC_ERROR_COMMUNICATION",
+                                             "CONNECTION CLOSED")));
+  EXPECT_NE(r.out.find("closed the connection"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(SingleRun, SilentSystemEndsInTheReportWhenTheLibraryGivesUp) {
+  set_up(install, "EXEXML");
+  install.write_host_file(install.bin() / "Rfc32.cfg", "CallTimeoutMs=300\n");
+  const auto start = std::chrono::steady_clock::now();
+  RunOptions options;
+  options.timeout = std::chrono::seconds(10);
+  const RunResult r = install.sensor({"SAP1", "TRANID=HANG"}, options);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out.rfind(install.console("RFC error\noperation/code  : "), 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(install.console("\n* Programm aborted...\n* Error at EoXput-File...\n")),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(SingleRun, PerDestinationFileIsAnnouncedCopiedAndUsed) {
+  set_up(install, "EXEXML");
+  const std::string config = "DEST=PRD\r\nTYPE=A\r\nASHOST=127.0.0.1\r\nSYSNR=00\r\n"
+                             "GWHOST=127.0.0.1\r\nGWSERV=" + std::to_string(port()) + "\r\n";
+  install.write_file("SapRfc.PRD", config);
+  install.write_file("SapRfc.ini", "DEST=OLD\nTYPE=A\nASHOST=nowhere\nSYSNR=99\n# longer\n");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(masked(r.out), install.console("* SapRfc.Ini.......: PRD<\n" + xml_document(kSu01Text)));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(install.read_file("SapRfc.ini"), config);
+}
+
+TEST_F(SingleRun, ConsoleEchoFramesTheDocument) {
+  set_up(install, "EXEXML");
+  const RunResult r = install.sensor({"SAP1", "TRANID=su01,START#ABC"});
+  EXPECT_EQ(masked(r.out),
+            install.console("* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
+                            "* hh:mm:ss SAP1.P00, 127.0.0.1, PRD, 00, 100 State=Processing\n"
+                            "* hh:mm:ss Kolvameno - TRANID=su01,START State=Executing\n"
+                            "* Kolvam   Checking TranId: >SU01<\n" +
+                            xml_document(kSu01Text + ",Start...") +
+                            "\n* hh:mm:ss SAP Kolvameno now processed...\n"));
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+struct EchoCase {
+  std::vector<std::string> parameters;  // the arguments after the profile
+  std::string shown;                    // in the Executing line
+  std::string code;                     // in the Checking line
+};
+
+class SingleRunEcho : public SingleRun, public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(SingleRunEcho, ExecutingLineShowsTheShortenedParameters) {
+  // In PRTG mode an '@' bears on where the profile is looked for; Mirvale writes the same
+  // document and takes the profile from the working directory.
+  set_up(install, "Mirvale");
+  std::vector<std::string> arguments = {"SAP1"};
+  arguments.insert(arguments.end(), GetParam().parameters.begin(), GetParam().parameters.end());
+  const std::string out = masked(install.sensor(arguments).out);
+  const std::string lines = install.console("* hh:mm:ss Kolvameno - " + GetParam().shown +
+                                            " State=Executing\n* Kolvam   Checking TranId: >" +
+                                            GetParam().code + "<\n");
+  EXPECT_NE(out.find(lines), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, SingleRunEcho,
+    ::testing::Values(EchoCase{{"TRANID=SU01#"}, "TRANID=SU01", "SU01"},
+                      EchoCase{{"TRANID=SU01", "$"}, "TRANID=SU01 $", "SU01"},
+                      EchoCase{{"TRANID=SU01@x#y"}, "TRANID=SU01", "SU01"},
+                      EchoCase{{"(Parameters", "#ABC"}, "(No Parameters)", ""},
+                      EchoCase{{"(No", "#ABC"}, "(No Parameters)", ""},
+                      EchoCase{{"@TRANID=SU01"}, "(No Parameters)", "SU01"},
+                      // Shown as no parameters, yet the code is read where it was typed.
+                      EchoCase{{"#TRANID=su01"}, "(No Parameters)", "SU01"}));
+
+TEST_F(SingleRun, LongTransactionCodeIsShownWholeAndSentAsItsFirstTwenty) {
+  set_up(install, "EXEXML");
+  const RunResult r = install.sensor({"SAP1", "TRANID=abcdefghijklmnopqrstuvwxy", "%"});
+  const std::string code = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+  EXPECT_NE(r.out.find(install.console("* Kolvam   Checking TranId: >" + code + "<\n")),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(masked(r.out).find(install.console(
+                xml_document("(PRD) SAP Kolvameno: TranId = " + code + " (Respones-Times)"))),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace kolvameno::e2e
