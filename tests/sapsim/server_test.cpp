@@ -1,0 +1,209 @@
+// The simulator as a server, spoken to in the wire protocol directly: logons, concurrent
+// connections, garbage, and a stop with connections still open.
+#include "sapsim/server.h"
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "rfclib/protocol/frame.h"
+#include "rfclib/protocol/messages.h"
+
+namespace {
+
+namespace platform = kolvameno::platform;
+namespace protocol = kolvameno::protocol;
+
+constexpr int kLimitMs = 3000;  // bounds every wait of these tests
+
+const char* const kSystems = R"(
+[system PRD]
+logon = 100 MONITOR Secret-1
+call-delay-ms = 20
+[transaction PRD MUTE]
+outcome = silent
+[system QAS]
+logon = 200 TESTER other
+)";
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sapsim::ConfigError error;
+    const auto config = sapsim::parse_config(kSystems, error);
+    ASSERT_TRUE(config) << error.message;
+    std::string start_error;
+    ASSERT_TRUE(server_.start(*config, start_error)) << start_error;
+  }
+
+  platform::Socket connect(const char* system) {
+    platform::SocketError error;
+    platform::Socket socket = platform::connect_tcp("127.0.0.1", server_.port(system), kLimitMs, error);
+    EXPECT_TRUE(socket.valid()) << error.text;
+    return socket;
+  }
+
+  sapsim::Server server_;
+};
+
+struct Client {
+  platform::Socket socket;
+  protocol::FrameReader reader;
+
+  bool send(protocol::FrameType type, const std::string& payload) {
+    platform::SocketError error;
+    return protocol::send_frame(socket, type, payload, kLimitMs, error);
+  }
+  protocol::ReadStatus receive(protocol::Frame& frame, int limit_ms = kLimitMs) {
+    platform::SocketError error;
+    return reader.read(socket, limit_ms, frame, error);
+  }
+  bool logon(const char* client, const char* user, const char* password) {
+    protocol::Logon logon;
+    logon.client = client;
+    logon.user = user;
+    logon.password = password;
+    logon.language = "E";
+    protocol::Frame answer;
+    return send(protocol::FrameType::Logon, protocol::encode(logon)) &&
+           receive(answer) == protocol::ReadStatus::Ok &&
+           answer.type == protocol::FrameType::LogonAccepted;
+  }
+  protocol::Result call(const char* code) {
+    protocol::Call call;
+    call.function = "RFC_CALL_TRANSACTION_USING";
+    call.exporting.push_back({"TCODE", 0, code});
+    protocol::Result result;
+    result.code = -1;
+    protocol::Frame answer;
+    if (send(protocol::FrameType::Call, protocol::encode(call)) &&
+        receive(answer) == protocol::ReadStatus::Ok && answer.type == protocol::FrameType::Result)
+      protocol::decode(answer.payload, result);
+    return result;
+  }
+  bool log_off() {
+    protocol::Frame answer;
+    return send(protocol::FrameType::Logoff, "") && receive(answer) == protocol::ReadStatus::Ok &&
+           answer.type == protocol::FrameType::LogoffDone;
+  }
+  // Whether the server closed the connection (within the limit), after the answers it gave.
+  bool closed_by_server() {
+    protocol::Frame frame;
+    for (int answers = 0; answers < 4; ++answers) {
+      const auto status = receive(frame);
+      if (status != protocol::ReadStatus::Ok)
+        return status == protocol::ReadStatus::Closed || status == protocol::ReadStatus::Failed;
+    }
+    return false;
+  }
+};
+
+TEST_F(ServerTest, EverySystemHasAPortOfItsOwnAndTheReadyFileNamesThem) {
+  const std::uint16_t prd = server_.port("PRD");
+  const std::uint16_t qas = server_.port("QAS");
+  EXPECT_NE(prd, 0);
+  EXPECT_NE(qas, 0);
+  EXPECT_NE(prd, qas);
+  EXPECT_EQ(server_.port("DEV"), 0);
+  EXPECT_EQ(sapsim::ready_file_text(server_),
+            "PRD " + std::to_string(prd) + "\nQAS " + std::to_string(qas) + "\n");
+}
+
+TEST_F(ServerTest, ARefusedLogonIsAnsweredAndTheConnectionClosed) {
+  Client client{connect("QAS"), {}};
+  protocol::Logon logon;
+  logon.client = "200";
+  logon.user = "tester";
+  logon.password = "OTHER";
+  ASSERT_TRUE(client.send(protocol::FrameType::Logon, protocol::encode(logon)));
+  protocol::Frame answer;
+  ASSERT_EQ(client.receive(answer), protocol::ReadStatus::Ok);
+  ASSERT_EQ(answer.type, protocol::FrameType::LogonRefused);
+  protocol::LogonRefused refused;
+  ASSERT_TRUE(protocol::decode(answer.payload, refused));
+  EXPECT_EQ(refused.key, "RFC_ERROR_LOGON_FAILURE");
+  EXPECT_TRUE(client.closed_by_server());
+}
+
+TEST_F(ServerTest, ServesManyConnectionsAtOnce) {
+  constexpr int kClients = 40;
+  std::atomic<int> succeeded{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&] {
+      Client client{connect("PRD"), {}};
+      if (client.logon("100", "monitor", "Secret-1") && client.call("SU01").code == 0 &&
+          client.log_off())
+        ++succeeded;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(succeeded.load(), kClients);
+  // Each call waits 20 ms; served one after another they would take 800 ms and more.
+}
+
+struct Garbage {
+  const char* name;
+  std::string bytes;
+};
+
+class GarbageFrames : public ServerTest, public ::testing::WithParamInterface<Garbage> {};
+
+TEST_P(GarbageFrames, CloseThatConnectionAndTheServerGoesOn) {
+  {
+    Client client{connect("PRD"), {}};
+    platform::SocketError error;
+    const std::string& bytes = GetParam().bytes;
+    ASSERT_TRUE(platform::send_all(client.socket, bytes.data(), bytes.size(), kLimitMs, error));
+    EXPECT_TRUE(client.closed_by_server());
+  }
+  Client good{connect("PRD"), {}};
+  EXPECT_TRUE(good.logon("100", "MONITOR", "Secret-1"));
+  EXPECT_TRUE(good.log_off());
+}
+
+std::string logon_bytes() {
+  protocol::Logon logon;
+  logon.client = "100";
+  logon.user = "MONITOR";
+  logon.password = "Secret-1";
+  return protocol::frame_bytes(protocol::FrameType::Logon, protocol::encode(logon));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GarbageFrames,
+    ::testing::Values(
+        Garbage{"http", "GET / HTTP/1.1\r\nHost: x\r\n\r\n"},
+        Garbage{"huge", std::string("\x7f\xff\xff\xff\x01", 5)},
+        Garbage{"unknown_type", std::string("\x00\x00\x00\x00\x09", 5)},
+        Garbage{"short_logon", protocol::frame_bytes(protocol::FrameType::Logon, "abc")},
+        Garbage{"call_first", protocol::frame_bytes(protocol::FrameType::Call, "")},
+        Garbage{"bad_call_after_logon",
+                logon_bytes() + protocol::frame_bytes(protocol::FrameType::Call,
+                                                      std::string("\x00\x00\x00\x01x\xff\xff\xff\xff", 9))},
+        Garbage{"forged_table_count",
+                logon_bytes() +
+                    protocol::frame_bytes(protocol::FrameType::Call,
+                                          std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x7f\xff\xff\xff", 12))}),
+    [](const ::testing::TestParamInfo<Garbage>& param) { return std::string(param.param.name); });
+
+TEST_F(ServerTest, StopsWhileConnectionsWaitAndAnswerNothing) {
+  Client idle{connect("PRD"), {}};  // never logs on
+  Client silent{connect("PRD"), {}};
+  ASSERT_TRUE(silent.logon("100", "MONITOR", "Secret-1"));
+  protocol::Call call;
+  call.function = "RFC_CALL_TRANSACTION_USING";
+  call.exporting.push_back({"TCODE", 0, "MUTE"});
+  ASSERT_TRUE(silent.send(protocol::FrameType::Call, protocol::encode(call)));
+  protocol::Frame frame;
+  EXPECT_EQ(silent.receive(frame, 200), protocol::ReadStatus::TimedOut);
+  const auto start = std::chrono::steady_clock::now();
+  server_.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(server_.active_connections(), 0u);
+  EXPECT_TRUE(silent.closed_by_server());
+  EXPECT_TRUE(idle.closed_by_server());
+}
+
+}  // namespace
