@@ -475,8 +475,17 @@ std::string peer_text(const Socket& socket) {
   if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host, service,
                   sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
     return {};
-  if (address.ss_family == AF_INET6) return "[" + std::string(host) + "]:" + service;
-  return std::string(host) + ":" + service;
+  std::string text;
+  if (address.ss_family == AF_INET6) {
+    text.push_back('[');
+    text.append(host);
+    text.push_back(']');
+  } else {
+    text.append(host);
+  }
+  text.push_back(':');
+  text.append(service);
+  return text;
 }
 
 }  // namespace kolvameno::platform
