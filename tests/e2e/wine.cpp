@@ -98,7 +98,9 @@ WineLauncher::~WineLauncher() {
   const bool keep = !environment_value("KOLVAMENO_KEEP_E2E").empty();
   for (auto& [root, prefix] : prefixes_) {
     if (prefix.started) {
-      run_quietly({kWineServer, "-k"}, wine_environment(prefix.directory),
+      // A throwaway prefix needs no orderly shut-down (its registry is not kept): SIGKILL
+      // ends the server at once, and Wine's own processes end with it.
+      run_quietly({kWineServer, "-k9"}, wine_environment(prefix.directory),
                   std::chrono::seconds(30));
     }
     if (!keep) {
