@@ -5,8 +5,13 @@
 
 namespace kolvameno {
 
-// The item-run preamble (console lines, document head) and the run over every listed
-// system, then the summary; exit code 0. Never returns.
+// The item-run preamble (the listing's parameter text made the run's, console lines, the
+// document head printed at once), then every listed system in turn: its profile read from
+// run_state().profile_directory + entry (entries that are empty or name no profile are only
+// counted as taken), open, check, close, and the item's channel printed as soon as it is
+// formed, for failed systems too where the item is a time the run measures itself. Ends with
+// the summary "(***) item: NoSystems=..., Processed=..., Failed=..." and exit code 0, however
+// many systems failed. Never returns.
 [[noreturn]] void run_items(SystemListing listing);
 
 }  // namespace kolvameno

@@ -302,6 +302,10 @@ TEST_P(GlobalListingErrorTest, ReportsTheFirstFailureInOrder) {
   EXPECT_EQ(run_state().raw_parameters.buffer(), raw_before);
   EXPECT_EQ(run_state().item_name, "");
   EXPECT_EQ(listing_.systems, "");
+  // The listing is closed on every way out (Windows cannot remove a file still open).
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::remove(directory_.path() / kGlobalListingName, error))
+      << error.message();
 }
 
 const std::string kGoodSensorLine = sensor_line("STORE", std::string("Item=Response:Time") + kMark);
