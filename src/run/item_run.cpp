@@ -41,7 +41,10 @@ std::string upper_cased(std::string_view text) {
 }
 
 // The eight time characters of the start-up line "* hh:mm:ss SAP ...".
-std::string startup_time() { return run_state().startup_line.substr(2, 8); }
+std::string startup_time() {
+  const std::string& line = run_state().startup_line;
+  return line.size() > 2 ? line.substr(2, 8) : std::string();
+}
 
 // The preamble: the listing's parameter text becomes the run's, the console lines, and the
 // document head printed at once.
