@@ -5,12 +5,19 @@
  * the last error, structure descriptions, calling a remote function and receiving its
  * answer, and internal tables. This build talks to the simulated SAP system (sapsim) over
  * TCP; a site can put a bridge to another RFC implementation behind the same header.
+ * docs/rfc32.md describes routing, SapRfc.ini, the settings and the trace file.
  *
  * All calls come from one thread. Texts are 8-bit, zero-terminated.
  *
- * Library settings (file Rfc32.cfg beside the running executable, lines Key=Value, all
- * optional): ConnectTimeoutMs (default 5000) and CallTimeoutMs (default 15000), the longest
- * wait for a connection to be made and for any one answer of the system.
+ * Library settings (file Rfc32.cfg beside the running executable, read at the first open;
+ * lines Key=Value, ';' or '#' comment lines, all keys optional): ConnectTimeoutMs (default
+ * 5000) and CallTimeoutMs (default 15000), 1 to 60000 ms each: the longest wait for a
+ * connection to be made and for any one answer of the system (logon, call, logoff). A file
+ * that is not valid makes every open fail with its reason as the last error.
+ *
+ * Every failure of a connection or of a call on one sets the last error and appends an error
+ * block to Dev_Rfc.Trc in the working directory; its last "======> " line holds the message.
+ * No password is ever written anywhere.
  */
 #ifndef RFC32_H
 #define RFC32_H
@@ -43,8 +50,10 @@ enum {
   RFC_TYPE_INT = 8   /* 32-bit signed integer */
 };
 
-/* Called with the name of the failed operation when a connection breaks or stops answering
- * during RfcCall or RfcReceive. The sensor's handler does not return. */
+/* Called with the name of the failed operation ("RfcCall" or "RfcReceive") when a connection
+ * breaks or stops answering during that call. The connection is closed by then; the handler
+ * may call RfcLastError and RfcClose. When it returns, the call returns RFC_FAILURE. The
+ * sensor's handler does not return. */
 typedef void (*RfcErrorHandler)(const char* operation);
 typedef void* (*RfcAllocator)(void* old_block, size_t new_size);
 
@@ -114,38 +123,53 @@ typedef struct {
 /* Installs the error handler for the calls that follow. */
 void RfcEnvironment(const RfcEnvironmentRecord* environment);
 
-/* Opens and logs on; 0 when the system cannot be reached or refuses the logon. */
+/* Opens and logs on; 0 when the system cannot be reached, does not answer the logon within
+ * the call timeout, or refuses the logon (RfcLastError says why). Mode 1 goes through the
+ * gateway record; mode 0 through the host record's gateway when gwhost and gwservice are both
+ * given, otherwise to hostname at port 3300 + sysnr. A gateway service is a port number or
+ * "sapgwNN" (port 3300 + NN). */
 RfcHandle RfcOpen(const RfcOpenOptions* options);
 
 /* The same from a connect string "CLIENT=... USER=... PASSWD=... LANG=... DEST=...", the
- * destination being looked up in SapRfc.ini in the working directory. */
+ * destination being looked up in SapRfc.ini in the working directory (entries DEST=, TYPE=,
+ * ASHOST=, SYSNR=, GWHOST=, GWSERV=). On failure the last error is also copied into
+ * error_info when it is not null. */
 RfcHandle RfcOpenEx(const char* connect_string, RfcErrorInfo* error_info);
 
-/* Logs off and closes; 0 closes every connection of the process. */
+/* Logs off (waiting at most the call timeout for the answer) and closes; 0 closes every
+ * connection of the process. A broken connection is closed without a logoff; an unknown
+ * handle is ignored. */
 void RfcClose(RfcHandle handle);
 
-/* The last error of the process; texts the library has nothing for are left as they are. */
+/* The last error of the process: key (e.g. "RFC_ERROR_LOGON_FAILURE"), status, message and
+ * internal status, each cut to its field. Before any failure the record is left as it is. */
 void RfcLastError(RfcErrorInfo* error_info);
 
-/* Installs a structure description; 0 when installed, the handle stored at type_handle. */
+/* Installs a structure description for the life of the process; 0 when installed, the
+ * handle (from 1) stored at type_handle. Offsets all 0 mean the elements follow each other. */
 int RfcInstallStructure(const char* name, const RfcTypeElement* elements,
                         unsigned int element_count, RfcTypeHandle* type_handle);
 
-/* Sends a call of `function`; RFC_OK when sent. */
+/* Sends a call of `function` with the exporting values and the tables (their lines and line
+ * structures); RFC_OK when sent. Nothing is waited for but the send itself. */
 int RfcCall(RfcHandle handle, const char* function, const RfcParameter* exporting,
             RfcTable* tables);
 
-/* Receives the answer of the call: importing values and the tables' lines. For
- * RFC_EXCEPTION and RFC_SYS_EXCEPTION, *exception points at the exception text (the
- * library's, valid until the next call on the handle). */
+/* Waits (at most the call timeout) for the answer of the call and returns its return code:
+ * RFC_OK, RFC_FAILURE, RFC_EXCEPTION, RFC_SYS_EXCEPTION or another value. Importing values are
+ * written into their fields (RFC_TYPE_INT as a native 4-byte int), the lines of every listed
+ * table the system sent back replace the table's lines. *exception (when exception is not
+ * null) points at library-owned text, valid until the next RfcReceive: the exception text for
+ * RFC_EXCEPTION and RFC_SYS_EXCEPTION, empty otherwise. */
 int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* tables, char** exception);
 
 /* Internal tables: lines of line_length bytes, numbered from 1. */
 ItHandle ItCreate(const char* name, unsigned int line_length, unsigned int occurs,
-                  unsigned int memory);
+                  unsigned int memory); /* occurs and memory are not used; 0 */
 unsigned int ItFill(ItHandle table);
 void* ItGetLine(ItHandle table, unsigned int line); /* null past the last line */
-int ItDelete(ItHandle table);                       /* 0 when deleted */
+int ItDelete(ItHandle table);                       /* 0 when deleted; non-zero for a
+                                                        handle that is no live table */
 
 #ifdef __cplusplus
 }
