@@ -114,8 +114,7 @@ void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& coun
   // Every field starts empty for each system: nothing of the previous profile carries over.
   SystemProfile profile;
   // In the item run a profile failure marks the system failed; its message is not shown.
-  bool failed =
-      read_system_profile(*file, kItemRunPieceWidth, entry, profile).has_value();
+  bool failed = read_system_profile(*file, kItemRunPieceWidth, entry, profile).has_value();
   file.reset();
 
   SystemCheck check;
@@ -133,7 +132,8 @@ void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& coun
   clear_document();
   check.run_ok = false;
 
-  // The open is tried even for a profile that failed its tests, as it always was.
+  // The open is made even for a profile that failed its tests; the system counts as failed
+  // either way, but is not checked.
   RfcHandle handle = open_connection(profile);
   check.open_clock = platform::elapsed_ms();
   if (handle == 0) failed = true;
