@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShortAgainstLongerField", "STORE", "STORES    : ", false},
         KeyCase{"ShortAgainstFieldWithoutPadding", "STORE", "STOREXXXXX: ", false},
         KeyCase{"ExactlyTen", "ABCDEFGHIJ", "ABCDEFGHIJ: ", true},
+        KeyCase{"TenthCharacterCounts", "ABCDEFGHIJ", "ABCDEFGHIX: ", false},
+        KeyCase{"PaddingToTheTenthCounts", "STORE", "STORE    X: ", false},
         KeyCase{"LongerThanTenUsesItsFirstTen", "ABCDEFGHIJKL tranid=x", "ABCDEFGHIJ: ",
                 true},
         KeyCase{"ColumnsNineteenAndTwentyNotRead", "ABCDEFGHIJKL", "ABCDEFGHIJKL", true},
