@@ -36,14 +36,14 @@ logon = 100 MONITOR secret
 logon-delay-ms = 300
 )";
 
-struct ProfileSpec {
+struct ListedProfile {
   const char* entry;
   const char* system;
   const char* hostname;
   const char* password;
 };
 
-constexpr ProfileSpec kProfiles[] = {
+constexpr ListedProfile kProfiles[] = {
     {"PRD.P00", "PRD", "prd-host", "secret"}, {"QAS.P00", "QAS", "qas-host", "secret"},
     {"DEV.P00", "DEV", "dev-host", "not-secret"}, {"FLR.P00", "FLR", "flr-host", "secret"},
     {"SLW.P00", "SLW", "slw-host", "secret"},
@@ -81,7 +81,7 @@ class ItemRun : public ::testing::Test {
   static void SetUpTestSuite() {
     sim_ = std::make_unique<SapsimProcess>(kSystems);
     Installation tool_installation;
-    for (const ProfileSpec& p : kProfiles) {
+    for (const ListedProfile& p : kProfiles) {
       RunOptions options;
       options.input = std::string(p.password) + "\n";
       const RunResult written = tool_installation.run(
