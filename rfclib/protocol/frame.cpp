@@ -60,8 +60,8 @@ ReadStatus FrameReader::read(const platform::Socket& socket, int timeout_ms, Fra
     if (malformed) return ReadStatus::Malformed;
     int wait = -1;
     if (timeout_ms >= 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      // Rounded up, so that the whole time limit is waited for.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
     const int ready = wake != nullptr ? platform::wait_readable({&socket, wake}, wait)

@@ -25,6 +25,11 @@ call-delay-ms = 20
 outcome = silent
 [system QAS]
 logon = 200 TESTER other
+[system SLW]
+logon = 100 MONITOR Secret-1
+logon-delay-ms = 30
+call-delay-ms = 40
+logoff-delay-ms = 20
 )";
 
 class ServerTest : public ::testing::Test {
@@ -107,7 +112,8 @@ TEST_F(ServerTest, EverySystemHasAPortOfItsOwnAndTheReadyFileNamesThem) {
   EXPECT_NE(prd, qas);
   EXPECT_EQ(server_.port("DEV"), 0);
   EXPECT_EQ(sapsim::ready_file_text(server_),
-            "PRD " + std::to_string(prd) + "\nQAS " + std::to_string(qas) + "\n");
+            "PRD " + std::to_string(prd) + "\nQAS " + std::to_string(qas) + "\nSLW " +
+                std::to_string(server_.port("SLW")) + "\n");
 }
 
 TEST_F(ServerTest, ARefusedLogonIsAnsweredAndTheConnectionClosed) {
@@ -124,6 +130,20 @@ TEST_F(ServerTest, ARefusedLogonIsAnsweredAndTheConnectionClosed) {
   ASSERT_TRUE(protocol::decode(answer.payload, refused));
   EXPECT_EQ(refused.key, "RFC_ERROR_LOGON_FAILURE");
   EXPECT_TRUE(client.closed_by_server());
+}
+
+// Each answer comes no sooner than its delay: the sensor's times must never fall below it.
+TEST_F(ServerTest, DelaysAreNeverCutShort) {
+  using std::chrono::milliseconds;
+  const auto took = [](auto&& step) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(step());
+    return std::chrono::steady_clock::now() - start;
+  };
+  Client client{connect("SLW"), {}};
+  EXPECT_GE(took([&] { return client.logon("100", "MONITOR", "Secret-1"); }), milliseconds(30));
+  EXPECT_GE(took([&] { return client.call("SU01").code == 0; }), milliseconds(40));
+  EXPECT_GE(took([&] { return client.log_off(); }), milliseconds(20));
 }
 
 TEST_F(ServerTest, ServesManyConnectionsAtOnce) {
