@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -98,7 +99,9 @@ constexpr const char* kPassword = "Pa55 w0rd!";
 TEST_F(ProfileTool, NewWritesAProfileThatCheckAccepts) {
   const Outcome made = run(new_arguments(path("SAP1.P00")), {kPassword});
   ASSERT_EQ(made.code, kExitOk) << made.err;
-  const std::string file = content("SAP1.P00");
+  // Written in text mode: on Windows the lines end in CR LF.
+  std::string file = content("SAP1.P00");
+  std::erase(file, '\r');
   EXPECT_EQ(file.substr(0, 36), "Extcompany.: ACME\nDestination: PRD\nC");
   EXPECT_EQ(file.find(kPassword), std::string::npos);
 
