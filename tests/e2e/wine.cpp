@@ -90,6 +90,30 @@ void set_link(const fs::path& link, const fs::path& target) {
   if (error) ADD_FAILURE() << "cannot link " << link << " to " << target << ": " << error.message();
 }
 
+// Makes `wanted` the directory that the link `work` names, moving what work/ holds there
+// (entry by entry, so that `wanted` may already hold files of the test).
+void place_work(const fs::path& work, const fs::path& wanted) {
+  std::error_code error;
+  const bool linked = fs::is_symlink(work, error);
+  if (linked && fs::read_symlink(work, error) == wanted) return;
+  const fs::path source = linked ? fs::read_symlink(work, error) : work;
+  fs::create_directories(wanted, error);
+  std::vector<fs::path> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
+    entries.push_back(entry.path());
+  }
+  for (const fs::path& entry : entries) {
+    fs::rename(entry, wanted / entry.filename(), error);
+    if (error) break;
+  }
+  if (!error) {
+    if (linked) fs::remove(work, error);
+    if (!error) fs::remove(source, error);  // empty now
+  }
+  if (!error) fs::create_directory_symlink(wanted, work, error);
+  if (error) ADD_FAILURE() << "cannot move " << work << " to " << wanted << ": " << error.message();
+}
+
 }  // namespace
 
 WineLauncher::WineLauncher(fs::path lane_prefix) : lane_prefix_(std::move(lane_prefix)) {}
@@ -124,15 +148,9 @@ Environment WineLauncher::environment(const Installation& installation) const {
 
   // The working directory moves onto drive C:, where a Windows probe has it; work/ stays
   // as a link, so that the harness and the test find it where they expect it.
-  const fs::path work = installation.work();
-  std::error_code error;
-  if (!fs::is_symlink(work, error)) {
-    const fs::path on_c = installation.drive('C') / "e2e-work";
-    fs::rename(work, on_c, error);
-    if (!error) fs::create_directory_symlink(on_c, work, error);
-    if (error) ADD_FAILURE() << "cannot move " << work << " onto drive C: " << error.message();
-  }
-
+  place_work(installation.work(), prefix.working_directory.empty()
+                                      ? installation.drive('C') / "e2e-work"
+                                      : prefix.working_directory);
   if (!prefix.started) start(prefix);
   return wine_environment(prefix.directory);
 }
@@ -157,6 +175,12 @@ std::string WineLauncher::console_text(std::string_view text) const {
 fs::path WineLauncher::prefix_of(const Installation& installation) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return prefix_for(installation).directory;
+}
+
+void WineLauncher::set_working_directory(const Installation& installation,
+                                         const fs::path& host_directory) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  prefix_for(installation).working_directory = fs::absolute(host_directory);
 }
 
 WineLauncher::Prefix& WineLauncher::prefix_for(const Installation& installation) const {
@@ -208,13 +232,15 @@ void WineLauncher::start(Prefix& prefix) const {
   prefix.started = true;
 }
 
+fs::path wine_lane_prefix() {
+  const std::string configured = environment_value("KOLVAMENO_WINE_PREFIX");
+  if (!configured.empty()) return fs::absolute(configured);
+  return fs::absolute(fs::path(environment_value("KOLVAMENO_BIN_DIR")) / "wine-prefix");
+}
+
 const Launcher* wine_launcher_from_environment() {
   if (!running_under_wine()) return nullptr;
-  static const WineLauncher launcher([] {
-    const std::string configured = environment_value("KOLVAMENO_WINE_PREFIX");
-    if (!configured.empty()) return fs::absolute(configured);
-    return fs::absolute(fs::path(environment_value("KOLVAMENO_BIN_DIR")) / "wine-prefix");
-  }());
+  static const WineLauncher launcher(wine_lane_prefix());
   return &launcher;
 }
 

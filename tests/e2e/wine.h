@@ -12,7 +12,8 @@
 //     installation's drive_c;
 //   - the working directory lies on drive C: (work/ is moved into drive_c and left behind as
 //     a link, so the test's paths stay valid), so a path that begins with '\' is taken from
-//     the root of C:, as Installation::host_path says;
+//     the root of C:, as Installation::host_path says (set_working_directory moves it
+//     elsewhere, for the cases of another current drive);
 //   - files are opened by the Windows C runtime (text mode, CR LF), and standard output is
 //     a console program's: every "\n" it prints arrives as "\r\n" (console_text);
 //   - the exit code is the program's own.
@@ -49,10 +50,16 @@ class WineLauncher : public Launcher {
   // The prefix of `installation` (made on first use), for tests that look inside it.
   fs::path prefix_of(const Installation& installation) const;
 
+  // Runs the programs of `installation` in `host_directory` (a directory of one of its
+  // drives) instead of C:\e2e-work: work/'s content moves there and work/ links to it.
+  void set_working_directory(const Installation& installation,
+                             const fs::path& host_directory) const;
+
  private:
   struct Prefix {
     fs::path directory;
-    bool started = false;  // the wineserver runs and Wine's own processes are up
+    fs::path working_directory;  // on a drive; empty: drive_c/e2e-work
+    bool started = false;        // the wineserver runs and Wine's own processes are up
   };
   Prefix& prefix_for(const Installation& installation) const;
   void link_drives(const Installation& installation, const Prefix& prefix) const;
@@ -62,6 +69,9 @@ class WineLauncher : public Launcher {
   mutable std::mutex mutex_;
   mutable std::map<fs::path, Prefix> prefixes_;  // by installation root
 };
+
+// The lane's prefix: $KOLVAMENO_WINE_PREFIX, else $KOLVAMENO_BIN_DIR/wine-prefix.
+fs::path wine_lane_prefix();
 
 // The Wine launcher when the environment asks for it (KOLVAMENO_LAUNCHER=wine), else null.
 // A lane prefix that is missing or not initialised is reported as a test failure.
