@@ -8,6 +8,13 @@ namespace sapsim {
 
 namespace platform = kolvameno::platform;
 
+namespace {
+
+// Threads kept waiting per system once their connections are done.
+constexpr int kIdleThreads = 2;
+
+}  // namespace
+
 Server::Server(Log& log) : log_(log) {}
 Server::Server() : log_(own_log_) {}
 Server::~Server() { stop(); }
@@ -40,7 +47,7 @@ bool Server::start(const Config& config, std::string& error) {
   started_ = true;
   for (auto& listener : listeners_) {
     log_.line(listener->system.id + " listens on 127.0.0.1:" + std::to_string(listener->port));
-    acceptors_.emplace_back([this, &l = *listener] { accept_loop(l); });
+    for (int i = 0; i < kIdleThreads; ++i) add_worker(*listener);
   }
   return true;
 }
@@ -58,60 +65,87 @@ std::vector<std::pair<std::string, std::uint16_t>> Server::ports() const {
 }
 
 void Server::reap_finished() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    if (it->done.load()) {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->done) {
       it->thread.join();
-      it = connections_.erase(it);
+      it = workers_.erase(it);
     } else {
       ++it;
     }
   }
 }
 
-void Server::accept_loop(Listener& listener) {
-  for (;;) {
-    const int ready = platform::wait_readable({&listener.socket, &stop_reader_}, -1);
-    if (ready != 0) return;  // stopping (or the wait failed: nothing more to serve)
-    platform::SocketError error;
-    platform::Socket connection = platform::accept_connection(listener.socket, error);
-    if (!connection.valid()) continue;
-    reap_finished();
-    if (active_.load() >= kMaxConnections) {
-      log_.line(listener.system.id + ": too many connections, one refused");
-      continue;  // closed as it leaves scope
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    connections_.emplace_back();
-    Connection& slot = connections_.back();
-    ++active_;
-    try {
-      slot.thread = std::thread([this, &slot, &listener, socket = std::move(connection)]() mutable {
-        serve_session(std::move(socket), listener.system, stop_reader_, log_);
-        --active_;
-        slot.done.store(true);
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the connection is closed, the server goes on.
-      --active_;
-      connections_.pop_back();
-    }
+bool Server::add_worker(Listener& listener) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopping_) return false;
+  reap_finished();
+  workers_.emplace_back();
+  Worker& worker = workers_.back();
+  try {
+    worker.thread = std::thread([this, &listener, &worker] { work(listener, worker); });
+  } catch (const std::system_error&) {
+    workers_.pop_back();
+    return false;
   }
+  ++listener.idle;
+  return true;
+}
+
+void Server::work(Listener& listener, Worker& self) {
+  for (;;) {
+    platform::Socket connection;
+    {
+      // One thread at a time waits at the listener; the others wait for their turn here.
+      std::lock_guard<std::mutex> turn(listener.turn);
+      if (platform::wait_readable({&listener.socket, &stop_reader_}, -1) != 0) break;
+      platform::SocketError error;
+      connection = platform::accept_connection(listener.socket, error);
+      if (!connection.valid()) continue;
+      if (active_.load() >= kMaxConnections) {
+        log_.line(listener.system.id + ": too many connections, one refused");
+        continue;  // closed as it leaves scope
+      }
+      ++active_;
+    }
+    bool none_waiting = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      none_waiting = --listener.idle == 0;
+    }
+    // Someone must be at the listener while this thread serves its connection.
+    if (none_waiting) add_worker(listener);
+    serve_session(std::move(connection), listener.system, stop_reader_, log_);
+    --active_;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || listener.idle >= kIdleThreads) {
+      self.done = true;
+      return;
+    }
+    ++listener.idle;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  --listener.idle;
+  self.done = true;
 }
 
 void Server::stop() {
   if (!started_) return;
   started_ = false;
-  stop_writer_.close();  // every wait on stop_reader_ returns now
-  for (std::thread& acceptor : acceptors_) acceptor.join();
-  acceptors_.clear();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (Connection& connection : connections_) connection.thread.join();
-    connections_.clear();
+    stopping_ = true;  // no thread is started from now on
   }
+  stop_writer_.close();  // every wait on stop_reader_ returns now
+  // No thread is added after stopping_, so the list only shrinks by threads joined here.
+  std::list<Worker> workers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers.splice(workers.end(), workers_);
+  }
+  for (Worker& worker : workers) worker.thread.join();
   listeners_.clear();
   stop_reader_.close();
+  stopping_ = false;
 }
 
 std::string ready_file_text(const Server& server) {

@@ -1,6 +1,11 @@
 // The simulator as a server: one listener on loopback per configured system, a thread per
 // connection, and a clean stop. Usable inside a test process as well as by the program.
 //
+// Each system has a small pool of threads that take turns at its listener: the thread that
+// accepts a connection serves it itself (no hand-over on the way to the logon's answer) and
+// another waiting thread takes its place at the listener; a new thread is started only when
+// none is waiting. So a check costs no thread start once the pool is warm.
+//
 //   sapsim::Server server;
 //   std::string error;
 //   if (!server.start(config, error)) ...;
@@ -59,26 +64,30 @@ class Server {
     SystemConfig system;
     kolvameno::platform::Socket socket;
     std::uint16_t port = 0;
+    std::mutex turn;  // held by the one thread that waits at the listener
+    int idle = 0;     // threads of this listener not serving a connection; under mutex_
   };
-  struct Connection {
+  struct Worker {
     std::thread thread;
-    std::atomic<bool> done{false};
+    bool done = false;  // under mutex_
   };
 
-  void accept_loop(Listener& listener);
-  void reap_finished();  // joins the threads of finished connections; takes mutex_
+  void work(Listener& listener, Worker& self);
+  // Starts a thread for `listener`; takes mutex_. False when no thread can be had.
+  bool add_worker(Listener& listener);
+  void reap_finished();  // joins threads that ended; caller holds mutex_
 
   Log own_log_;
   Log& log_;
   std::vector<std::unique_ptr<Listener>> listeners_;
-  std::vector<std::thread> acceptors_;
   // Writing end and waiting end of the stop signal: closing the first wakes every wait on
   // the second, in every thread at once.
   kolvameno::platform::Socket stop_writer_;
   kolvameno::platform::Socket stop_reader_;
   std::mutex mutex_;
-  std::list<Connection> connections_;
+  std::list<Worker> workers_;
   std::atomic<std::size_t> active_{0};
+  bool stopping_ = false;  // under mutex_
   bool started_ = false;
 };
 
