@@ -75,11 +75,12 @@ std::optional<std::string> read_secret_line(std::string_view prompt) {
   const HANDLE handle = input_handle();
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode) == 0) return read_line();
-  show_prompt(prompt);
   saved_mode = mode;
   SetConsoleCtrlHandler(restore_echo, TRUE);
   InterlockedExchange(&echo_off, 1);
   SetConsoleMode(handle, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  // The prompt only once the echo is off: what is typed when it shows is never echoed.
+  show_prompt(prompt);
   std::optional<std::string> line = read_line();
   if (InterlockedExchange(&echo_off, 0) != 0) SetConsoleMode(handle, saved_mode);
   SetConsoleCtrlHandler(restore_echo, FALSE);
@@ -94,7 +95,6 @@ bool input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 std::optional<std::string> read_secret_line(std::string_view prompt) {
   termios mode{};
   if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &mode) != 0) return read_line();
-  show_prompt(prompt);
   saved_mode = mode;
   using Handler = void (*)(int);
   const Handler old_int = std::signal(SIGINT, restore_echo);
@@ -103,7 +103,10 @@ std::optional<std::string> read_secret_line(std::string_view prompt) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
   mode.c_lflag |= ICANON;
   echo_off = 1;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+  // At once and without discarding what was typed ahead; the prompt only once the echo is
+  // off, so that what is typed when it shows is never echoed.
+  tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  show_prompt(prompt);
   std::optional<std::string> line = read_line();
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   echo_off = 0;
