@@ -7,6 +7,7 @@
 #   <name>/samples/                  sample profiles, written by the profile tool at package
 #                                    time, an item profile and a global listing
 #   <name>/docs/prtg-setup.md        setting the sensor up in PRTG Network Monitor
+#   <name>/docs/profiles.md, sapsim.md   the profile tool and the simulated SAP system
 #
 # The Windows build makes a zip, the others a tar.gz; scripts/package makes both under dist/.
 # Text files of the Windows package have CR LF line ends, as Windows programs write them.
@@ -46,7 +47,8 @@ install(CODE "
     message(FATAL_ERROR \"writing the sample profiles failed: \${kv_result}\")
   endif()
 ")
-install(FILES docs/prtg-setup.md DESTINATION docs OPTIONAL)
+# The set-up guide, and the guides of the two programs that come with the sensor.
+install(FILES docs/prtg-setup.md docs/profiles.md docs/sapsim.md DESTINATION docs OPTIONAL)
 
 set(CPACK_PACKAGE_NAME kolvameno)
 set(CPACK_PACKAGE_VENDOR "Kolvameno")
