@@ -30,8 +30,11 @@ State& state() {
 void load() {
   State& s = state();
   s.loaded = true;
-  const std::string path = kolvameno::platform::executable_directory() + kSettingsFileName;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const std::string directory = kolvameno::platform::executable_directory();
+  // Without the executable's directory there is no settings file to read (the working
+  // directory is not the place of the library's settings).
+  std::FILE* file =
+      directory.empty() ? nullptr : std::fopen((directory + kSettingsFileName).c_str(), "rb");
   if (file == nullptr) {
     s.timeouts = Timeouts{};
     return;

@@ -216,9 +216,10 @@ extern "C" int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* t
   // is stored then.
   for (std::size_t i = 0; tables != nullptr && tables[i].name != nullptr && i < 10000; ++i) {
     const std::string name = name_of(tables[i].name, tables[i].name_length);
+    if (!table_alive(tables[i].table)) continue;  // not the caller's table any more: left out
     for (const protocol::Table& answer : result.tables) {
       if (answer.name != name) continue;
-      if (!table_alive(tables[i].table) || answer.line_length != table_line_length(tables[i].table))
+      if (answer.line_length != table_line_length(tables[i].table))
         return connection_failed(*connection, "RFC_ERROR_PROTOCOL", "MALFORMED ANSWER",
                                  "partner " + connection->partner + " sent lines of table " +
                                      name + " that do not fit it",

@@ -132,6 +132,18 @@ TEST_F(RemoteCall, WithoutAHandlerABrokenConnectionMakesTheCallsFail) {
   EXPECT_LT(elapsed_ms([&] { RfcClose(handle); }), 100);
 }
 
+TEST_F(RemoteCall, ACallOnABrokenConnectionCallsTheHandlerWithRfcCall) {
+  const RfcHandle handle = open("PRD");
+  ASSERT_NE(handle, 0u);
+  EXPECT_EQ(call(handle, "DROP").code, RFC_FAILURE);  // no handler yet
+  handler_calls.clear();
+  RfcEnvironmentRecord environment{sensor_like_handler, nullptr};
+  RfcEnvironment(&environment);
+  EXPECT_EQ(call(handle, "OK4").code, RFC_FAILURE);
+  EXPECT_EQ(handler_calls, std::vector<std::string>{"RfcCall"});
+  EXPECT_STREQ(error_in_handler.status, "CONNECTION BROKEN");
+}
+
 TEST_F(RemoteCall, ASilentSystemIsNotWaitedForAgainAtTheClose) {
   const RfcHandle handle = open("PRD");
   ASSERT_NE(handle, 0u);
