@@ -44,13 +44,20 @@ TEST_P(RefusedLogon, OpenReturnsZeroAndTheErrorSaysWhy) {
     EXPECT_EQ(std::string(text).find("Secret"), std::string::npos) << text;
 }
 
+std::string refusal_name(const ::testing::TestParamInfo<Refusal>& param) {
+  static const char* const names[] = {"PasswordCase", "PasswordShort", "UnknownUser",
+                                      "UnknownClient"};
+  return names[param.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedLogon,
     ::testing::Values(
         Refusal{"100", "MONITOR", "secret-1", "Name or password is incorrect (repeat logon)"},
         Refusal{"100", "MONITOR", "Secret-", "Name or password is incorrect (repeat logon)"},
         Refusal{"100", "NOBODY", "Secret-1", "Name or password is incorrect (repeat logon)"},
-        Refusal{"200", "MONITOR", "Secret-1", "Client 200 is not available in this system"}));
+        Refusal{"200", "MONITOR", "Secret-1", "Client 200 is not available in this system"}),
+    refusal_name);
 
 TEST_F(Connection, AnUnreachablePortFailsTheOpenAtOnce) {
   // A port that was just free: nothing listens there.
@@ -168,6 +175,12 @@ TEST_P(OpenExFailure, ReturnsZeroWithAClearErrorThatHoldsNoPassword) {
   EXPECT_EQ(trace.find("Secret"), std::string::npos);
 }
 
+std::string open_ex_failure_name(const ::testing::TestParamInfo<MissingDestination>& param) {
+  static const char* const names[] = {"NoSapRfcIni", "UnknownDestination", "LoadBalancing",
+                                      "NoDest", "TextBeforeFields"};
+  return names[param.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenExFailure,
     ::testing::Values(
@@ -184,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the connect string names no destination (DEST=)"},
         MissingDestination{"DEST=PRD\nASHOST=localhost\n",
                            "Secret-1 CLIENT=100 DEST=PRD",
-                           "the connect string begins with text that is no field"}));
+                           "the connect string begins with text that is no field"}),
+    open_ex_failure_name);
 
 }  // namespace
 }  // namespace rfclib_test

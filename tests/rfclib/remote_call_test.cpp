@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"RC7", 7, "", "RFC_ERROR_UNKNOWN",
                 "RFC_CALL_TRANSACTION_USING ended with return code 7"},
         // A code the system has no outcome for takes the default: success.
-        Outcome{"", 0, "", "", ""}));
+        Outcome{"", 0, "", "", ""}),
+    [](const ::testing::TestParamInfo<Outcome>& param) {
+      return *param.param.transaction ? std::string(param.param.transaction) : "unlisted";
+    });
 
 TEST_F(RemoteCall, SuccessDeliversSubrcAndTheMessagesInTheirFields) {
   const RfcHandle handle = open("PRD");
@@ -119,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenConnection,
     ::testing::Values(
         Break{"DROP", "RFC_ERROR_COMMUNICATION", "partner 127.0.0.1:"},
-        Break{"MUTE", "RFC_ERROR_TIMEOUT", "partner 127.0.0.1:"}));
+        Break{"MUTE", "RFC_ERROR_TIMEOUT", "partner 127.0.0.1:"}),
+    [](const ::testing::TestParamInfo<Break>& param) { return std::string(param.param.transaction); });
 
 TEST_F(RemoteCall, WithoutAHandlerABrokenConnectionMakesTheCallsFail) {
   const RfcHandle handle = open("PRD");
