@@ -208,6 +208,31 @@ INSTANTIATE_TEST_SUITE_P(
                                           std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x7f\xff\xff\xff", 12))}),
     [](const ::testing::TestParamInfo<Garbage>& param) { return std::string(param.param.name); });
 
+TEST(VerboseServer, TellsOfLogonsButNeverTheirPasswords) {
+  sapsim::ConfigError error;
+  const auto config = sapsim::parse_config(kSystems, error);
+  ASSERT_TRUE(config);
+  ::testing::internal::CaptureStderr();
+  {
+    sapsim::Log log(true);
+    sapsim::Server server(log);
+    std::string start_error;
+    ASSERT_TRUE(server.start(*config, start_error));
+    platform::SocketError socket_error;
+    Client accepted{platform::connect_tcp("127.0.0.1", server.port("PRD"), kLimitMs, socket_error), {}};
+    EXPECT_TRUE(accepted.logon("100", "MONITOR", "Secret-1"));
+    EXPECT_TRUE(accepted.log_off());
+    Client refused{platform::connect_tcp("127.0.0.1", server.port("PRD"), kLimitMs, socket_error), {}};
+    EXPECT_FALSE(refused.logon("100", "MONITOR", "Wrong-Secret"));
+    EXPECT_TRUE(refused.closed_by_server());
+    server.stop();
+  }
+  const std::string output = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(output.find("logon client 100 user MONITOR accepted"), std::string::npos) << output;
+  EXPECT_NE(output.find("refused"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Secret"), std::string::npos) << output;
+}
+
 TEST_F(ServerTest, StopsWhileConnectionsWaitAndAnswerNothing) {
   Client idle{connect("PRD"), {}};  // never logs on
   Client silent{connect("PRD"), {}};
