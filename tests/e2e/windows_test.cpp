@@ -3,12 +3,25 @@
 // are skipped (the platform layer's mapping of Windows paths is tested by the other cases).
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/harness.h"
 #include "e2e/wine.h"
+
+extern char** environ;
 
 namespace kolvameno::e2e {
 namespace {
@@ -165,6 +178,119 @@ TEST_F(Windows, ProbeThatStartsTheSensorInItsCustomSensorDirectoryNeedsThePathFi
   expect_document({"SAP1", "TRANID=SU01"}, error_document("Sorry, invalid Path-Usage..."));
   install_->write_file("C:\\PRTG_Path.Txt", "C:\\Program Files (x86)\\PRTG Network Monitor\r\n");
   expect_document({"SAP1", "TRANID=SU01"}, found("SAP1.P00"));
+}
+
+// The profile tool asks for the password on the Windows console without echo. Wine draws
+// its console on a terminal with escape sequences, one character at a time and a blank as
+// a cursor move, so what the terminal shows is compared as text: the moves forward become
+// blanks, the other sequences go.
+std::string without_escapes(std::string_view raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < raw.size() && !(raw[end] >= 0x40 && raw[end] <= 0x7e)) ++end;
+      if (end < raw.size() && raw[end] == 'C') {
+        const std::string count(raw.substr(i + 2, end - i - 2));
+        text.append(count.empty() ? 1 : std::stoul(count), ' ');
+      }
+      i = end;  // the final byte
+    } else {
+      text.push_back(raw[i]);
+    }
+  }
+  return text;
+}
+
+bool read_until(int terminal, std::string& raw, std::string_view expected,
+                std::chrono::steady_clock::time_point deadline) {
+  while (without_escapes(raw).find(expected) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{terminal, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[256];
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) return false;  // the program closed the terminal
+    raw.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Wine's console takes the terminal over (no echo of its own, raw input) when the program
+// reads; what is typed before would be echoed by the terminal itself, whatever the program
+// asked for. So the test types only once the terminal has stopped echoing.
+bool wait_for_console_input(int terminal, std::chrono::steady_clock::time_point deadline) {
+  termios modes{};
+  while (tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ECHO) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
+TEST_F(Windows, ThePasswordIsNotEchoedOnTheConsole) {
+  install_->write_file("none.cfg", "");
+  // Everything the child needs is made before the fork.
+  std::map<std::string, std::string> variables;
+  for (char** each = environ; *each != nullptr; ++each) {
+    const std::string entry(*each);
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  for (const auto& [key, value] : wine().environment(*install_)) variables[key] = value;
+  std::vector<std::string> entries;
+  for (const auto& [key, value] : variables) entries.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = wine().command(
+      wine().program_file("kolvameno-profile"), {"scramble", "--config", "none.cfg"});
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string work = install_->work().string();
+  const std::string stored_file = (install_->work() / "stored.txt").string();
+
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The stored form goes to a file; the terminal shows only prompts and messages.
+    if (chdir(work.c_str()) != 0 || std::freopen(stored_file.c_str(), "w", stdout) == nullptr) {
+      _exit(126);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string raw;
+  EXPECT_TRUE(read_until(terminal, raw, "Password:", deadline)) << raw;
+  EXPECT_TRUE(wait_for_console_input(terminal, deadline));
+  EXPECT_EQ(write(terminal, "Typed!pw\r", 9), 9);  // Enter on a console is CR
+  EXPECT_TRUE(read_until(terminal, raw, "Repeat the password:", deadline)) << raw;
+  EXPECT_TRUE(wait_for_console_input(terminal, deadline));
+  EXPECT_EQ(write(terminal, "Typed!pw\r", 9), 9);
+  read_until(terminal, raw, "\x01 never shown", deadline);  // to the end of the program
+
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    usleep(10000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the tool did not end";
+  }
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << raw;
+  EXPECT_EQ(without_escapes(raw).find("Typed!pw"), std::string::npos) << raw;
+  const std::optional<std::string> stored = install_->read_file("stored.txt");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size(), 24u + 2u);  // the stored form and the console's CR LF
 }
 
 }  // namespace
