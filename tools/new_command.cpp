@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/new_file.h"
 #include "profile_display.h"
+#include "run/upper_case.h"
 
 namespace kolvameno::tool {
 
@@ -44,9 +45,7 @@ std::optional<std::string> read_back(const std::string& path, const SystemProfil
     return "the profile written does not read back: " + failure->message;
   }
   SystemProfile as_read = expected;
-  for (char& c : as_read.user) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  as_read.user = upper_cased(as_read.user);
   for (const ProfileField& f : profile_fields()) {
     if (read.*f.field != as_read.*f.field) {
       return "the profile written does not read back: " + std::string(f.name) + " differs";

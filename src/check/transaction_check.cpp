@@ -11,6 +11,7 @@
 #include "report/time_text.h"
 #include "rfc/error_report.h"
 #include "run/run_state.h"
+#include "run/upper_case.h"
 
 namespace kolvameno {
 
@@ -132,11 +133,7 @@ std::string transaction_code() {
   // Read from the typed text in the state it has now: an end set by the run (at '#' or '@')
   // ends the value too.
   std::string_view rest = state.raw_parameters.from(position + keyword.size());
-  std::string code(rest.substr(0, rest.find_first_of(" ,", 1)));
-  for (char& c : code) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return code;
+  return upper_cased(rest.substr(0, rest.find_first_of(" ,", 1)));
 }
 
 void forget_structure_types() {

@@ -5,6 +5,7 @@
 
 #include "report/messages.h"
 #include "run/run_state.h"
+#include "run/upper_case.h"
 
 namespace kolvameno {
 
@@ -49,8 +50,6 @@ std::string path_file_directory(platform::TextFile& path_file) {
   return directory;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The profile must lie in an "ExeXml\" directory: the six characters before the last one,
 // in any case, are "EXEXML".
 bool in_exexml_directory(std::string_view directory) {
@@ -58,7 +57,7 @@ bool in_exexml_directory(std::string_view directory) {
   constexpr std::string_view expected = "EXEXML";
   const std::string_view six = directory.substr(directory.size() - 7, 6);
   for (std::size_t i = 0; i < six.size(); ++i) {
-    if (upper(six[i]) != expected[i]) return false;
+    if (upper_case(six[i]) != expected[i]) return false;
   }
   return true;
 }

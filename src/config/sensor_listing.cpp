@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "report/messages.h"
 #include "run/run_state.h"
+#include "run/upper_case.h"
 
 namespace kolvameno {
 
@@ -32,14 +33,6 @@ constexpr std::string_view kSensorProgramMark = "Sensor=\"SAP Kolvameno\"";
 constexpr std::string_view kParameterTextEnd = ",Sensor=";
 constexpr std::string_view kItemKeyword = "Item=";
 constexpr std::size_t kItemNameWidth = 90;
-
-std::string upper_cased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 void colons_to_blanks(std::string& text) {
   for (char& c : text) {

@@ -4,6 +4,7 @@
 
 #include "config/password.h"
 #include "report/messages.h"
+#include "run/upper_case.h"
 
 namespace kolvameno {
 
@@ -30,12 +31,6 @@ const ProfileField* field_of(std::string_view line) {
     if (label == f.label) return &f;
   }
   return nullptr;
-}
-
-void upper_case(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
 }
 
 // Descrambles a "Password...:" value into the profile; a failure leaves Password as it was.
@@ -89,7 +84,7 @@ MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_wid
     }
     std::string& target = profile.*f->field;
     target.assign(value);
-    if (f->field == &SystemProfile::user) upper_case(target);
+    if (f->field == &SystemProfile::user) target = upper_cased(target);
   }
   if (first_password_failure) return first_password_failure;
   return completeness(profile, profile_name);

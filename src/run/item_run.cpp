@@ -16,6 +16,7 @@
 #include "rfc/connection.h"
 #include "rfc/error_report.h"
 #include "run/run_state.h"
+#include "run/upper_case.h"
 
 namespace kolvameno {
 
@@ -31,14 +32,6 @@ struct ItemCounts {
   std::uint32_t processed = 0;  // checked, and the item's channel written
   std::uint32_t failed = 0;     // profile found, but not processed
 };
-
-std::string upper_cased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // The eight time characters of the start-up line "* hh:mm:ss SAP ...".
 std::string startup_time() {

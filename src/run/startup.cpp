@@ -12,6 +12,7 @@
 #include "run/item_run.h"
 #include "run/run_state.h"
 #include "run/single_run.h"
+#include "run/upper_case.h"
 
 namespace kolvameno {
 
@@ -23,13 +24,6 @@ constexpr std::size_t kItemNameWidth = 90;
 constexpr std::string_view kItemKeyword = "ITEM=";
 constexpr std::string_view kProfileSuffix = ".P00";
 constexpr std::string_view kGlobalProfile = "GLOBAL.P00";
-
-std::string upper_cased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The value of "ITEM=" from the typed text, at the positions after the keyword in the
 // upper-cased one: up to a blank, a comma, the end or 90 characters; ':' stands for a blank.
@@ -65,7 +59,7 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
   }
   if (arguments.size() > 2) state.run_parameters += " " + arguments[2];
   state.raw_parameters = ParameterText(state.run_parameters);
-  state.run_parameters = upper_cased(std::move(state.run_parameters));
+  state.run_parameters = upper_cased(state.run_parameters);
 
   const std::size_t item = state.run_parameters.find(kItemKeyword);
   if (item != std::string::npos) {
