@@ -5,16 +5,13 @@
 #include <cstdio>
 
 #include "platform/installation.h"
+#include "rfclib/protocol/settings_text.h"
 
 namespace rfc32 {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+using kolvameno::protocol::trim_blanks;
 
 struct State {
   bool loaded = false;
@@ -65,7 +62,7 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
     at = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim(line);
+    line = trim_blanks(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     const std::string where = "line " + std::to_string(number) + ": ";
     const auto equals = line.find('=');
@@ -73,8 +70,8 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
       error = where + "not Key=Value";
       return std::nullopt;
     }
-    const std::string_view key = trim(line.substr(0, equals));
-    const std::string_view value = trim(line.substr(equals + 1));
+    const std::string_view key = trim_blanks(line.substr(0, equals));
+    const std::string_view value = trim_blanks(line.substr(equals + 1));
     int* target = nullptr;
     bool* seen = nullptr;
     if (key == "ConnectTimeoutMs") {

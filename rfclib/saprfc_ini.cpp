@@ -3,27 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "rfclib/protocol/settings_text.h"
+
 namespace rfc32 {
 
-namespace {
-
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
-
-}  // namespace
+using kolvameno::protocol::trim_blanks;
+using kolvameno::protocol::upper_cased;
 
 std::optional<Destination> find_destination(std::string_view ini_text,
                                             std::string_view destination) {
-  const std::string wanted = upper(destination);
+  const std::string wanted = upper_cased(destination);
   std::optional<Destination> current;
   std::size_t at = 0;
   while (at < ini_text.size()) {
@@ -31,22 +20,22 @@ std::optional<Destination> find_destination(std::string_view ini_text,
     std::string_view line = ini_text.substr(at, end - at);
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim(line);
+    line = trim_blanks(line);
     if (line.empty() || line[0] == '*' || line[0] == '#' || line[0] == ';') continue;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string key = upper(trim(line.substr(0, equals)));
-    const std::string value(trim(line.substr(equals + 1)));
+    const std::string key = upper_cased(trim_blanks(line.substr(0, equals)));
+    const std::string value(trim_blanks(line.substr(equals + 1)));
     if (key == "DEST") {
       if (current) return current;  // the entry wanted has ended
-      if (upper(value) == wanted) {
+      if (upper_cased(value) == wanted) {
         current = Destination{};
         current->name = value;
       }
       continue;
     }
     if (!current) continue;
-    if (key == "TYPE") current->type = upper(value);
+    if (key == "TYPE") current->type = upper_cased(value);
     else if (key == "ASHOST") current->ashost = value;
     else if (key == "SYSNR") current->sysnr = value;
     else if (key == "GWHOST") current->gwhost = value;

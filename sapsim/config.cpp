@@ -5,24 +5,16 @@
 #include <charconv>
 #include <set>
 
+#include "rfclib/protocol/settings_text.h"
+
 namespace sapsim {
 
 namespace {
 
+using kolvameno::protocol::trim_blanks;
+using kolvameno::protocol::upper_cased;
+
 constexpr std::string_view kBlanks = " \t";
-
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
 
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> result;
@@ -37,9 +29,9 @@ std::vector<std::string_view> words(std::string_view text) {
 
 // The first word of `text` and what follows it (trimmed).
 std::pair<std::string_view, std::string_view> split_word(std::string_view text) {
-  text = trim(text);
+  text = trim_blanks(text);
   const auto end = std::min(text.find_first_of(kBlanks), text.size());
-  return {text.substr(0, end), trim(text.substr(end))};
+  return {text.substr(0, end), trim_blanks(text.substr(end))};
 }
 
 template <typename Number>
@@ -117,8 +109,8 @@ bool Parser::delay(std::string_view value, int& target) {
 bool Parser::section(std::string_view header) {
   const auto parts = words(header);
   keys_seen_.clear();
-  if (parts.size() == 2 && upper(parts[0]) == "SYSTEM") {
-    const std::string id = upper(parts[1]);
+  if (parts.size() == 2 && upper_cased(parts[0]) == "SYSTEM") {
+    const std::string id = upper_cased(parts[1]);
     if (!valid_system_id(id))
       return fail("a system ID is 3 letters or digits beginning with a letter, not \"" +
                   std::string(parts[1]) + "\"");
@@ -129,9 +121,9 @@ bool Parser::section(std::string_view header) {
     in_ = In::System;
     return true;
   }
-  if (parts.size() == 3 && upper(parts[0]) == "TRANSACTION") {
-    const std::string id = upper(parts[1]);
-    const std::string code = upper(parts[2]);
+  if (parts.size() == 3 && upper_cased(parts[0]) == "TRANSACTION") {
+    const std::string id = upper_cased(parts[1]);
+    const std::string code = upper_cased(parts[2]);
     if (!valid_system_id(id))
       return fail("a system ID is 3 letters or digits beginning with a letter, not \"" +
                   std::string(parts[1]) + "\"");
@@ -160,7 +152,7 @@ bool Parser::system_setting(const std::string& key, std::string_view value) {
     if (client.size() != 3 || !all_digits(client))
       return fail("a client is 3 digits, not \"" + std::string(client) + "\"");
     if (user.size() > 12) return fail("a user has at most 12 characters");
-    system.logons.push_back(Logon{std::string(client), upper(user), std::string(password)});
+    system.logons.push_back(Logon{std::string(client), upper_cased(user), std::string(password)});
     return true;
   }
   if (!once(key)) return false;
@@ -177,7 +169,7 @@ bool Parser::system_setting(const std::string& key, std::string_view value) {
 
 bool Parser::outcome(std::string_view value, Outcome& target) {
   const auto [word, rest] = split_word(value);
-  const std::string kind = upper(word);
+  const std::string kind = upper_cased(word);
   if (kind == "SUCCESS" && rest.empty()) {
     target.kind = OutcomeKind::Success;
   } else if (kind == "FAILURE") {
@@ -208,19 +200,19 @@ bool Parser::message(std::string_view value, Message& target) {
   const auto [type, after_type] = split_word(value);
   const auto [id, after_id] = split_word(after_type);
   const auto [number, variables] = split_word(after_id);
-  if (type.size() != 1 || std::string_view("SIWEAX").find(upper(type)[0]) == std::string_view::npos)
+  if (type.size() != 1 || std::string_view("SIWEAX").find(upper_cased(type)[0]) == std::string_view::npos)
     return fail("a message begins with its type S, I, W, E, A or X");
   if (id.empty() || id.size() > 20) return fail("a message ID has 1 to 20 characters");
   if (number.empty() || number.size() > 3 || !all_digits(number))
     return fail("a message number has 1 to 3 digits");
-  target.type = upper(type);
-  target.id = upper(id);
+  target.type = upper_cased(type);
+  target.id = upper_cased(id);
   target.number = std::string(number);
   if (!variables.empty()) {
     std::size_t at = 0;
     for (;;) {
       const auto bar = variables.find('|', at);
-      const auto piece = trim(variables.substr(at, bar == std::string_view::npos ? bar : bar - at));
+      const auto piece = trim_blanks(variables.substr(at, bar == std::string_view::npos ? bar : bar - at));
       if (piece.size() > 100) return fail("a message variable has at most 100 characters");
       target.variables.emplace_back(piece);
       if (bar == std::string_view::npos) break;
@@ -260,7 +252,7 @@ bool Parser::transaction_setting(const std::string& key, std::string_view value)
 bool Parser::line(int number, std::string_view text) {
   line_ = number;
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  text = trim(text);
+  text = trim_blanks(text);
   if (text.empty() || text[0] == '#' || text[0] == ';') return true;
   if (text.front() == '[') {
     if (text.back() != ']') return fail("a section header ends with ']'");
@@ -268,9 +260,9 @@ bool Parser::line(int number, std::string_view text) {
   }
   const auto equals = text.find('=');
   if (equals == std::string_view::npos) return fail("a setting is written key = value");
-  std::string key(trim(text.substr(0, equals)));
+  std::string key(trim_blanks(text.substr(0, equals)));
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string_view value = trim(text.substr(equals + 1));
+  const std::string_view value = trim_blanks(text.substr(equals + 1));
   switch (in_) {
     case In::System: return system_setting(key, value);
     case In::Transaction: return transaction_setting(key, value);
@@ -316,7 +308,7 @@ std::optional<Config> Parser::finish() {
 
 const Outcome& SystemConfig::outcome_for(std::string_view transaction_code) const {
   const auto end = transaction_code.find_last_not_of(' ');
-  const std::string code = upper(transaction_code.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  const std::string code = upper_cased(transaction_code.substr(0, end == std::string_view::npos ? 0 : end + 1));
   const auto found = transactions.find(code);
   return found != transactions.end() ? found->second : default_outcome;
 }
