@@ -122,9 +122,10 @@ WineLauncher::~WineLauncher() {
   const bool keep = !environment_value("KOLVAMENO_KEEP_E2E").empty();
   for (auto& [root, prefix] : prefixes_) {
     if (prefix.started) {
-      // A throwaway prefix needs no orderly shut-down (its registry is not kept): SIGKILL
-      // ends the server at once, and Wine's own processes end with it.
-      run_quietly({kWineServer, "-k9"}, wine_environment(prefix.directory),
+      // The orderly "-k" (the server ends its processes, then itself) takes most of a
+      // second, but a server ended by SIGKILL or SIGTERM leaves Wine's own processes
+      // (services, device manager) running without it, busy, for good.
+      run_quietly({kWineServer, "-k"}, wine_environment(prefix.directory),
                   std::chrono::seconds(30));
     }
     if (!keep) {
