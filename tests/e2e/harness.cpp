@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -334,6 +335,12 @@ RunResult Installation::run(std::string_view name, const std::vector<std::string
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+  // Shown with the test's output when it fails: what went wrong where a launcher (Wine) or the
+  // program said more than its standard output tells.
+  if (!result.err.empty()) {
+    std::cerr << "[" << name << " exit " << result.exit_code << ", standard error] " << result.err
+              << "\n";
+  }
   return result;
 }
 
