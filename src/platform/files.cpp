@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -101,39 +102,56 @@ bool TextFile::read_piece(std::size_t width, std::string& piece) {
   piece.clear();
   if (width == 0) width = 1;  // a piece always moves the reading on
   if (peek(0) == EOF) return false;
-  while (piece.size() < width) {
+  bool line_ended = false;
+  while (!line_ended && piece.size() < width) {
     const int c = next_char();
-    if (c == EOF || c == '\n') return true;
-    if (c == '\r' && (peek(0) == '\n' || peek(0) == EOF)) {
+    if (c == EOF || c == '\n') {
+      line_ended = true;
+    } else if (c == '\r' && (peek(0) == '\n' || peek(0) == EOF)) {
       if (peek(0) == '\n') next_char();
-      return true;
+      line_ended = true;
+    } else {
+      piece.push_back(static_cast<char>(c));
     }
-    piece.push_back(static_cast<char>(c));
   }
   // A line end right behind a full piece belongs to it, so that a line of exactly `width`
   // characters gives no empty piece after it.
-  if (peek(0) == '\n') {
-    next_char();
-  } else if (peek(0) == '\r' && (peek(1) == '\n' || peek(1) == EOF)) {
-    next_char();
-    if (peek(0) == '\n') next_char();
+  if (!line_ended) {
+    if (peek(0) == '\n') {
+      next_char();
+    } else if (peek(0) == '\r' && (peek(1) == '\n' || peek(1) == EOF)) {
+      next_char();
+      if (peek(0) == '\n') next_char();
+    }
   }
+  // The sensor's texts end at a NUL character, as C texts do: what follows one in a line is
+  // not part of it (and never reaches the result document).
+  piece.resize(std::min(piece.find('\0'), piece.size()));
   return true;
 }
 
-std::unique_ptr<TextFile> open_text(std::string_view windows_path) {
-  const std::optional<std::string> path = native_path(windows_path);
-  if (!path) return nullptr;
-  std::FILE* file = std::fopen(path->c_str(), kTextReadMode);
-  if (file == nullptr) return nullptr;
+namespace {
+
+// Windows cannot open a directory as a file; POSIX can, so a directory is refused here.
+// Returns `file`, or null (having closed it) when it is a directory.
+std::FILE* refuse_directory(std::FILE* file) {
 #ifndef _WIN32
-  // Windows cannot open a directory as a file; POSIX can, so refuse it here.
   struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
     std::fclose(file);
     return nullptr;
   }
 #endif
+  return file;
+}
+
+}  // namespace
+
+std::unique_ptr<TextFile> open_text(std::string_view windows_path) {
+  const std::optional<std::string> path = native_path(windows_path);
+  if (!path) return nullptr;
+  std::FILE* file = refuse_directory(std::fopen(path->c_str(), kTextReadMode));
+  if (file == nullptr) return nullptr;
   return std::make_unique<TextFile>(file);
 }
 
@@ -146,7 +164,7 @@ bool file_exists(std::string_view windows_path) {
 
 std::FILE* open_binary_read(std::string_view windows_path) {
   const std::optional<std::string> path = native_path(windows_path);
-  return path ? std::fopen(path->c_str(), "rb") : nullptr;
+  return path ? refuse_directory(std::fopen(path->c_str(), "rb")) : nullptr;
 }
 
 std::FILE* create_binary(std::string_view windows_path) {

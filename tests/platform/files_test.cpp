@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"LongLineInPieces", "abcdefg\nh\n", 3, {"abc", "def", "g", "h"}},
         PieceCase{"ExactWidthGivesOnePiece", "abc\ndef\r\nghi\r", 3, {"abc", "def", "ghi"}},
         PieceCase{"CarriageReturnAfterFullPieceIsText", "abc\rd\n", 3, {"abc", "\rd"}},
-        PieceCase{"CtrlZEndsTheFile", std::string("ab\x1A" "cd\n", 6), 5, {"ab"}}),
+        PieceCase{"CtrlZEndsTheFile", std::string("ab\x1A" "cd\n", 6), 5, {"ab"}},
+        // A text ends at a NUL; the rest of that piece is dropped, the next line is read.
+        PieceCase{"NulEndsThePiece", std::string("ab\0cd\nef\n", 9), 5, {"ab", "ef"}}),
     [](const ::testing::TestParamInfo<PieceCase>& each) { return std::string(each.param.name); });
 
 class MappedPaths : public ::testing::Test {
@@ -158,9 +160,10 @@ TEST_F(MappedPaths, UnsetDriveCannotBeOpened) {
   EXPECT_EQ(create_binary("E:\\x"), nullptr);
 }
 
-TEST_F(MappedPaths, DirectoryIsNoTextFile) {
+TEST_F(MappedPaths, DirectoryIsNoFile) {
   std::filesystem::create_directories(dir_.path() / "drive_d" / "Folder.P00");
   EXPECT_EQ(open_text("D:\\Folder.P00"), nullptr);
+  EXPECT_EQ(open_binary_read("D:\\Folder.P00"), nullptr);
   EXPECT_FALSE(file_exists("D:\\Folder.P00"));
 }
 
