@@ -88,8 +88,11 @@ DescrambledPassword descramble_password(std::string_view stored, const PasswordK
   for (std::size_t j = 0; j < kPasswordBodyLength; ++j) reordered[j] = body[kReorder[j]];
 
   if (check_sum_digit(reordered) != header[0] - '0') return {PasswordVerdict::WrongCheck, {}};
-  return {PasswordVerdict::Ok,
-          std::string(reordered.data(), std::min(length, kPasswordBodyLength))};
+  // The password is a text: a NUL among its characters ends it, so it is never handed on
+  // longer than the logon would see it (and a shortened one fails the minimum length).
+  std::string password(reordered.data(), std::min(length, kPasswordBodyLength));
+  password.resize(std::min(password.find('\0'), password.size()));
+  return {PasswordVerdict::Ok, std::move(password)};
 }
 
 std::optional<std::string> scramble_password(std::string_view password, const PasswordKey& key,

@@ -136,6 +136,18 @@ TEST(PasswordScheme, LengthAboveTwentyGivesAllTwentyPlaces) {
   }
 }
 
+TEST(PasswordScheme, NulEndsThePassword) {
+  // "ab" with its second character turned into a NUL: a stored character equal to its key
+  // byte. 'b' (98) no longer counts toward the check sum, so the check digit moves by 2.
+  std::string stored = *scramble_password("ab", key(), 0);
+  const std::size_t place = password_reorder()[1];
+  stored[place] = static_cast<char>(key()[place]);
+  const char check = static_cast<char>('0' + (header_digit(stored, 0) - '0' + 2) % 10);
+  const DescrambledPassword back = descramble_password(with_header_digit(stored, 0, check), key());
+  ASSERT_EQ(back.verdict, PasswordVerdict::Ok);
+  EXPECT_EQ(back.password, "a");
+}
+
 // A site's key without the built-in key's properties: what scramble gives is still right,
 // and it says so when nothing works.
 TEST(PasswordScheme, SiteKeysAreVerified) {
