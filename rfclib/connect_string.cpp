@@ -1,6 +1,6 @@
 #include "rfclib/connect_string.h"
 
-#include <cctype>
+#include "base/ascii.h"
 
 namespace rfc32 {
 
@@ -21,7 +21,7 @@ std::string* field_of(std::string_view piece, ConnectFields& fields, std::size_t
     if (piece.size() < key.name.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < key.name.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(piece[i])) == key.name[i];
+      same = kolvameno::upper_case(piece[i]) == key.name[i];
     if (same) {
       key_length = key.name.size();
       return &(fields.*key.field);

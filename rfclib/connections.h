@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/socket.h"
+#include "base/platform/socket.h"
 #include "rfc32.h"
 #include "rfclib/protocol/frame.h"
 #include "rfclib/protocol/messages.h"

@@ -4,14 +4,14 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/installation.h"
-#include "rfclib/protocol/settings_text.h"
+#include "base/platform/installation.h"
+#include "base/key_value.h"
 
 namespace rfc32 {
 
 namespace {
 
-using kolvameno::protocol::trim_blanks;
+using kolvameno::trim_blanks;
 
 struct State {
   bool loaded = false;

@@ -1,6 +1,6 @@
 #include "rfclib/routing.h"
 
-#include <cctype>
+#include "base/ascii.h"
 
 namespace rfc32 {
 
@@ -9,7 +9,7 @@ namespace {
 bool digits(const std::string& text, std::size_t from) {
   if (from >= text.size()) return false;
   for (std::size_t i = from; i < text.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    if (!kolvameno::is_digit(text[i])) return false;
   return true;
 }
 
@@ -24,9 +24,7 @@ std::optional<std::uint16_t> service_port(const std::string& service) {
     return std::nullopt;
   }
   if (service.size() == 7 && digits(service, 5)) {
-    std::string prefix = service.substr(0, 5);
-    for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (prefix == "sapgw") return static_cast<std::uint16_t>(3300 + std::stoi(service.substr(5)));
+    if (kolvameno::lower_cased(service.substr(0, 5)) == "sapgw") return static_cast<std::uint16_t>(3300 + std::stoi(service.substr(5)));
   }
   return std::nullopt;
 }

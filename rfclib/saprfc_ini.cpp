@@ -1,14 +1,14 @@
 #include "rfclib/saprfc_ini.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "rfclib/protocol/settings_text.h"
+#include "base/ascii.h"
+#include "base/key_value.h"
 
 namespace rfc32 {
 
-using kolvameno::protocol::trim_blanks;
-using kolvameno::protocol::upper_cased;
+using kolvameno::trim_blanks;
+using kolvameno::upper_cased;
 
 std::optional<Destination> find_destination(std::string_view ini_text,
                                             std::string_view destination) {
@@ -55,7 +55,7 @@ std::optional<Route> destination_route(const Destination& entry, std::string& er
   if (!entry.sysnr.empty()) {
     const bool digits = entry.sysnr.size() <= 2 &&
                         std::all_of(entry.sysnr.begin(), entry.sysnr.end(), [](char c) {
-                          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                          return kolvameno::is_digit(c);
                         });
     if (!digits) {
       error = "destination " + entry.name + " has SYSNR=" + entry.sysnr + ", not 00 to 99";

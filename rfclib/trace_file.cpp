@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/process_id.h"
+#include "base/platform/process_id.h"
 
 namespace rfc32 {
 

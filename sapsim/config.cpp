@@ -1,18 +1,18 @@
 #include "sapsim/config.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <set>
 
-#include "rfclib/protocol/settings_text.h"
+#include "base/ascii.h"
+#include "base/key_value.h"
 
 namespace sapsim {
 
 namespace {
 
-using kolvameno::protocol::trim_blanks;
-using kolvameno::protocol::upper_cased;
+using kolvameno::trim_blanks;
+using kolvameno::upper_cased;
 
 constexpr std::string_view kBlanks = " \t";
 
@@ -46,7 +46,7 @@ bool parse_number(std::string_view text, Number low, Number high, Number& value)
 }
 
 bool valid_system_id(const std::string& id) {
-  return id.size() == 3 && std::isalpha(static_cast<unsigned char>(id[0])) &&
+  return id.size() == 3 && kolvameno::is_letter(id[0]) &&
          std::all_of(id.begin(), id.end(), [](char c) {
            return std::isalnum(static_cast<unsigned char>(c)) != 0;
          });
@@ -54,7 +54,7 @@ bool valid_system_id(const std::string& id) {
 
 bool all_digits(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+                     [](char c) { return kolvameno::is_digit(c); });
 }
 
 // The parse of one file: where it is and what it has found so far.
@@ -260,8 +260,7 @@ bool Parser::line(int number, std::string_view text) {
   }
   const auto equals = text.find('=');
   if (equals == std::string_view::npos) return fail("a setting is written key = value");
-  std::string key(trim_blanks(text.substr(0, equals)));
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string key = kolvameno::lower_cased(trim_blanks(text.substr(0, equals)));
   const std::string_view value = trim_blanks(text.substr(equals + 1));
   switch (in_) {
     case In::System: return system_setting(key, value);

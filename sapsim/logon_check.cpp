@@ -1,8 +1,9 @@
 #include "sapsim/logon_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "base/ascii.h"
 
 namespace sapsim {
 
@@ -12,8 +13,7 @@ std::optional<kolvameno::protocol::LogonRefused> check_logon(
     return kolvameno::protocol::LogonRefused{
         "RFC_ERROR_PROTOCOL",
         "protocol version " + std::to_string(logon.version) + " is not spoken here"};
-  std::string user = logon.user;
-  for (char& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string user = kolvameno::upper_cased(logon.user);
   bool client_known = false;
   for (const Logon& allowed : system.logons) {
     if (allowed.client != logon.client) continue;

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
-#include "platform/stop_signal.h"
+#include "base/platform/atomic_file.h"
+#include "base/platform/stop_signal.h"
 #include "sapsim/config.h"
 #include "sapsim/log.h"
 #include "sapsim/server.h"

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/socket.h"
+#include "base/platform/socket.h"
 #include "sapsim/config.h"
 #include "sapsim/log.h"
 

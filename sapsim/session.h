@@ -1,7 +1,7 @@
 // One connection to a simulated system, from its logon to its logoff.
 #pragma once
 
-#include "platform/socket.h"
+#include "base/platform/socket.h"
 #include "sapsim/config.h"
 #include "sapsim/log.h"
 

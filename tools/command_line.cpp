@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "base/ascii.h"
 #include "config/system_profile.h"
 
 namespace kolvameno::tool {
@@ -11,11 +12,7 @@ const std::set<std::string> kFlags = {"help", "force"};
 }  // namespace
 
 std::string field_option(const char* field_name) {
-  std::string option = field_name;
-  for (char& c : option) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return option;
+  return lower_cased(field_name);
 }
 
 const std::set<std::string>& value_options() {

@@ -1,7 +1,7 @@
 // kolvameno-profile: see tool.h.
 #include <iostream>
 
-#include "platform/terminal.h"
+#include "base/platform/terminal.h"
 #include "tool.h"
 
 int main(int argc, char** argv) {

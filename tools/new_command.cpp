@@ -5,10 +5,10 @@
 
 #include "commands.h"
 #include "config/profile_writer.h"
-#include "platform/files.h"
-#include "platform/new_file.h"
+#include "base/platform/files.h"
+#include "base/platform/new_file.h"
 #include "profile_display.h"
-#include "run/upper_case.h"
+#include "base/ascii.h"
 
 namespace kolvameno::tool {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/socket.h"
+#include "base/platform/socket.h"
 
 namespace kolvameno::protocol {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "base/platform/clock.h"
+#include "base/platform/console.h"
 #include "report/channels.h"
 #include "report/messages.h"
 #include "report/result_document.h"
 #include "report/time_text.h"
 #include "rfc/error_report.h"
 #include "run/run_state.h"
-#include "run/upper_case.h"
+#include "base/ascii.h"
 
 namespace kolvameno {
 

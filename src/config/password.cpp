@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
+
 namespace kolvameno {
 
 namespace {
@@ -37,8 +39,6 @@ constexpr std::string_view kFillerCharacters =
 char xor_char(char c, std::uint8_t k) {
   return static_cast<char>(static_cast<unsigned char>(c) ^ k);
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool counts_toward_check(char c) {
   return c != '\0' && kCheckAlphabet.find(c) != std::string_view::npos;

@@ -5,7 +5,7 @@
 
 #include "report/messages.h"
 #include "run/run_state.h"
-#include "run/upper_case.h"
+#include "base/ascii.h"
 
 namespace kolvameno {
 

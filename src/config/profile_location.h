@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files.h"
+#include "base/platform/files.h"
 #include "report/failure.h"
 
 namespace kolvameno {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "base/platform/files.h"
 #include "report/messages.h"
 #include "run/run_state.h"
-#include "run/upper_case.h"
+#include "base/ascii.h"
 
 namespace kolvameno {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
-#include "platform/installation.h"
+#include "base/ascii.h"
+#include "base/platform/files.h"
+#include "base/platform/installation.h"
 #include "report/messages.h"
 
 namespace kolvameno {
@@ -52,8 +53,7 @@ std::optional<std::size_t> drive_of(std::string_view key) {
   if (key.size() != prefix.size() + 1 || key.substr(0, prefix.size()) != prefix) {
     return std::nullopt;
   }
-  char letter = key.back();
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  const char letter = upper_case(key.back());
   if (letter < 'A' || letter > 'Z') return std::nullopt;
   return static_cast<std::size_t>(letter - 'A');
 }

@@ -4,7 +4,7 @@
 
 #include "config/password.h"
 #include "report/messages.h"
-#include "run/upper_case.h"
+#include "base/ascii.h"
 
 namespace kolvameno {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/files.h"
+#include "base/platform/files.h"
 #include "report/failure.h"
 
 namespace kolvameno {

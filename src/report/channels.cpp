@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/ascii.h"
 #include "report/result_document.h"
 #include "run/run_state.h"
 
@@ -30,8 +31,6 @@ std::string channel_name(std::string_view key, std::string_view label) {
   return name;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // The channel number written after the first "CH=" of the parameter text, or nothing when
 // there is no "CH=". The digits are read from the text as typed at the same positions, at
 // most three characters and not past a ','; like a decimal conversion, blanks are skipped,
@@ -44,11 +43,11 @@ std::optional<int> selected_channel() {
   std::string_view digits = state.raw_parameters.from(keyword + 3).substr(0, 3);
   digits = digits.substr(0, digits.find(','));
   std::size_t at = 0;
-  while (at < digits.size() && is_blank(digits[at])) ++at;
+  while (at < digits.size() && is_white_space(digits[at])) ++at;
   bool negative = false;
   if (at < digits.size() && (digits[at] == '+' || digits[at] == '-')) negative = digits[at++] == '-';
   int number = 0;
-  for (; at < digits.size() && digits[at] >= '0' && digits[at] <= '9'; ++at) {
+  for (; at < digits.size() && is_digit(digits[at]); ++at) {
     number = number * 10 + (digits[at] - '0');
   }
   return negative ? -number : number;

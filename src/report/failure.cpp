@@ -1,6 +1,6 @@
 #include "report/failure.h"
 
-#include "platform/console.h"
+#include "base/platform/console.h"
 #include "report/result_document.h"
 
 namespace kolvameno {

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/files.h"
+#include "base/ascii.h"
+#include "base/platform/console.h"
+#include "base/platform/files.h"
 #include "run/run_state.h"
 
 namespace kolvameno {
@@ -85,11 +86,11 @@ std::optional<std::string> connection_override(std::string_view keyword) {
 
 int system_number(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  while (i < text.size() && is_white_space(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < text.size() && is_digit(text[i]); ++i) {
     value = value * 10 + (text[i] - '0');
     if (value > std::int64_t{INT_MAX} + 1) break;  // held at the limit below
   }

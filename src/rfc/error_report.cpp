@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "base/platform/console.h"
 #include "rfc32.h"
 
 namespace kolvameno {

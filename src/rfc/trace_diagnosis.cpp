@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/files.h"
+#include "base/platform/files.h"
 #include "report/messages.h"
 
 namespace kolvameno {

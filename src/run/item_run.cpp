@@ -7,16 +7,16 @@
 
 #include "check/transaction_check.h"
 #include "config/system_profile.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "base/platform/clock.h"
+#include "base/platform/console.h"
+#include "base/platform/files.h"
 #include "report/channels.h"
 #include "report/result_document.h"
 #include "report/time_text.h"
 #include "rfc/connection.h"
 #include "rfc/error_report.h"
 #include "run/run_state.h"
-#include "run/upper_case.h"
+#include "base/ascii.h"
 
 namespace kolvameno {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "check/transaction_check.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "base/platform/clock.h"
+#include "base/platform/console.h"
+#include "base/platform/files.h"
 #include "report/channels.h"
 #include "report/messages.h"
 #include "report/result_document.h"

@@ -7,12 +7,12 @@
 #include "config/sensor_listing.h"
 #include "config/settings.h"
 #include "config/system_profile.h"
-#include "platform/clock.h"
+#include "base/platform/clock.h"
 #include "report/messages.h"
 #include "run/item_run.h"
 #include "run/run_state.h"
 #include "run/single_run.h"
-#include "run/upper_case.h"
+#include "base/ascii.h"
 
 namespace kolvameno {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/files.h"
-#include "platform/temp_directory.h"
+#include "base/platform/files.h"
+#include "support/temp_directory.h"
 #include "run/run_state.h"
 
 namespace kolvameno {

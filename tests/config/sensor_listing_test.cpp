@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/temp_directory.h"
+#include "support/temp_directory.h"
 #include "run/run_state.h"
 
 namespace kolvameno {

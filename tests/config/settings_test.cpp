@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/password.h"
-#include "platform/files.h"
+#include "base/platform/files.h"
 
 namespace kolvameno {
 namespace {

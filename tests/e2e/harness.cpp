@@ -18,6 +18,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/ascii.h"
+
 extern char** environ;
 
 namespace kolvameno::e2e {
@@ -45,9 +47,6 @@ fs::path programs_directory() {
   return fs::current_path();
 #endif
 }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void write_bytes(const fs::path& path, std::string_view bytes) {
   std::error_code error;
@@ -122,11 +121,11 @@ Installation::~Installation() {
 }
 
 fs::path Installation::drive(char letter) const {
-  return root_ / (std::string("drive_") + lower(letter));
+  return root_ / (std::string("drive_") + kolvameno::lower_case(letter));
 }
 
 void Installation::add_drive(char letter) {
-  letter = upper(letter);
+  letter = kolvameno::upper_case(letter);
   if (drives_.find(letter) == std::string::npos) drives_.push_back(letter);
   fs::create_directories(drive(letter));
   write_settings(settings_lines_);

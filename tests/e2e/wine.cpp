@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/ascii.h"
+
 extern char** environ;
 
 namespace kolvameno::e2e {
@@ -210,8 +212,7 @@ WineLauncher::Prefix& WineLauncher::prefix_for(const Installation& installation)
 void WineLauncher::link_drives(const Installation& installation, const Prefix& prefix) const {
   const fs::path devices = prefix.directory / "dosdevices";
   for (char letter : installation.drive_letters()) {
-    const char lower = static_cast<char>(letter - 'A' + 'a');
-    set_link(devices / (std::string(1, lower) + ":"), fs::absolute(installation.drive(letter)));
+    set_link(devices / (std::string(1, kolvameno::lower_case(letter)) + ":"), fs::absolute(installation.drive(letter)));
   }
   // The programs lie in bin/, outside the drives: Z: reaches them, as Wine's own prefixes do.
   set_link(devices / "z:", "/");

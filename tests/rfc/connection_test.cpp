@@ -5,7 +5,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "rfc/work_directory.h"
+#include "support/work_directory.h"
 #include "run/run_state.h"
 #include "support/fake_rfc32.h"
 

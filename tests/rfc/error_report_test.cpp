@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "platform/console.h"
-#include "rfc/work_directory.h"
+#include "base/platform/console.h"
+#include "support/work_directory.h"
 #include "support/fake_rfc32.h"
 
 namespace kolvameno {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "rfc/work_directory.h"
+#include "support/work_directory.h"
 
 namespace kolvameno {
 namespace {

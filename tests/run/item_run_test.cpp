@@ -15,7 +15,7 @@
 #include "config/settings.h"
 #include "report/channels.h"
 #include "report/result_document.h"
-#include "rfc/work_directory.h"
+#include "support/work_directory.h"
 #include "run/run_state.h"
 #include "support/fake_rfc32.h"
 

@@ -5,10 +5,10 @@
 #include <regex>
 
 #include "check/transaction_check.h"
-#include "platform/console.h"
+#include "base/platform/console.h"
 #include "report/channels.h"
 #include "report/result_document.h"
-#include "rfc/work_directory.h"
+#include "support/work_directory.h"
 #include "run/run_state.h"
 #include "support/fake_rfc32.h"
 

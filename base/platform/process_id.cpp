@@ -1,4 +1,4 @@
-#include "platform/process_id.h"
+#include "base/platform/process_id.h"
 
 #ifdef _WIN32
 #include <windows.h>

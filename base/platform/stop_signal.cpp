@@ -1,4 +1,4 @@
-#include "platform/stop_signal.h"
+#include "base/platform/stop_signal.h"
 
 #ifdef _WIN32
 #include <condition_variable>

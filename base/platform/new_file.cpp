@@ -1,4 +1,4 @@
-#include "platform/new_file.h"
+#include "base/platform/new_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

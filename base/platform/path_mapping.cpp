@@ -1,26 +1,16 @@
-#include "platform/path_mapping.h"
+#include "base/platform/path_mapping.h"
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "base/ascii.h"
 
 namespace kolvameno::platform {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string join(const std::string& directory, const std::string& part) {
   if (directory.empty()) return part;
@@ -43,7 +33,7 @@ std::optional<std::string> entry_ignoring_case(const std::string& directory,
   std::optional<std::string> found;
   for (const fs::directory_entry& entry : entries) {
     std::string name = entry.path().filename().string();
-    if (same_ignoring_case(name, part) && (!found || name < *found)) found = std::move(name);
+    if (equals_ignoring_case(name, part) && (!found || name < *found)) found = std::move(name);
   }
   return found;
 }
@@ -79,7 +69,7 @@ std::optional<std::string> map_windows_path(std::string_view windows_path,
   std::string_view rest = windows_path;
   bool rooted = true;
   auto drive_root = [&drives](char letter) {
-    const std::size_t index = static_cast<std::size_t>(lower(letter) - 'a');
+    const std::size_t index = static_cast<std::size_t>(lower_case(letter) - 'a');
     const std::string& directory = drives[index];
     if (directory.empty() && index == 2) return std::string("/");
     return directory;

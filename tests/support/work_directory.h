@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/ascii.h"
 #include "run/parameter_text.h"
 #include "run/run_state.h"
 
@@ -72,11 +73,7 @@ inline bool file_exists(const std::string& name) { return std::filesystem::exist
 // The parameter text as start-up leaves it: upper-cased for the keyword searches, as typed
 // in the raw buffer.
 inline void set_parameters(const std::string& typed) {
-  std::string upper = typed;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  kolvameno::run_state().run_parameters = upper;
+  kolvameno::run_state().run_parameters = kolvameno::upper_cased(typed);
   kolvameno::run_state().raw_parameters = kolvameno::ParameterText(typed);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "base/platform/console.h"
 
 #include <cstdio>
 #include <cstdlib>

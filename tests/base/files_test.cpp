@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "base/platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/path_mapping.h"
-#include "platform/temp_directory.h"
+#include "base/platform/path_mapping.h"
+#include "support/temp_directory.h"
 
 namespace kolvameno::platform {
 namespace {

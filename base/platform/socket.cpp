@@ -1,4 +1,4 @@
-#include "platform/socket.h"
+#include "base/platform/socket.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/installation.h"
+#include "base/platform/installation.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ TEST(Installation, ExecutableDirectoryHoldsThisProgram) {
   const std::string directory = executable_directory();
   ASSERT_FALSE(directory.empty());
   EXPECT_TRUE(directory.back() == '/' || directory.back() == '\\') << directory;
-  EXPECT_TRUE(std::filesystem::exists(directory + "platform_tests") ||
-              std::filesystem::exists(directory + "platform_tests.exe"))
+  EXPECT_TRUE(std::filesystem::exists(directory + "base_tests") ||
+              std::filesystem::exists(directory + "base_tests.exe"))
       << directory;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/installation.h"
+#include "base/platform/installation.h"
 
 #include <cerrno>
 #include <cstdio>

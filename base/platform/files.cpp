@@ -1,11 +1,12 @@
-#include "platform/files.h"
+#include "base/platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/path_mapping.h"
+#include "base/ascii.h"
+#include "base/platform/path_mapping.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -49,7 +50,7 @@ DriveTable& drives() {
 bool maps_windows_paths() { return true; }
 
 void set_drive_directory(char letter, std::string directory) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = upper_case(letter);
   if (letter < 'A' || letter > 'Z') return;
   drives()[static_cast<std::size_t>(letter - 'A')] = std::move(directory);
 }

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "base/platform/terminal.h"
 
 #include <cstdio>
 
