@@ -15,7 +15,7 @@ using kolvameno::trim_blanks;
 
 struct State {
   bool loaded = false;
-  std::optional<Timeouts> timeouts;
+  std::optional<LibrarySettings> settings;
   std::string error;
 };
 
@@ -33,7 +33,7 @@ void load() {
   std::FILE* file =
       directory.empty() ? nullptr : std::fopen((directory + kSettingsFileName).c_str(), "rb");
   if (file == nullptr) {
-    s.timeouts = Timeouts{};
+    s.settings = LibrarySettings{};
     return;
   }
   std::string text;
@@ -44,14 +44,15 @@ void load() {
     text.append(buffer, n);
   std::fclose(file);
   std::string error;
-  s.timeouts = parse_settings(text, error);
-  if (!s.timeouts) s.error = std::string(kSettingsFileName) + " " + error;
+  s.settings = parse_settings(text, error);
+  if (!s.settings) s.error = std::string(kSettingsFileName) + " " + error;
 }
 
 }  // namespace
 
-std::optional<Timeouts> parse_settings(std::string_view text, std::string& error) {
-  Timeouts timeouts;
+std::optional<LibrarySettings> parse_settings(std::string_view text, std::string& error) {
+  LibrarySettings settings;
+  Timeouts& timeouts = settings.timeouts;
   bool connect_seen = false;
   bool call_seen = false;
   int number = 0;
@@ -99,19 +100,21 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
     }
     *target = parsed;
   }
-  return timeouts;
+  return settings;
 }
 
-std::optional<Timeouts> current_timeouts(std::string& error) {
+std::optional<LibrarySettings> current_settings(std::string& error) {
   if (!state().loaded) load();
-  if (!state().timeouts) error = state().error;
-  return state().timeouts;
+  if (!state().settings) error = state().error;
+  return state().settings;
 }
 
 void override_timeouts(const Timeouts& timeouts) {
-  state().loaded = true;
-  state().timeouts = timeouts;
-  state().error.clear();
+  State& s = state();
+  if (!s.settings) s.settings = LibrarySettings{};
+  s.loaded = true;
+  s.settings->timeouts = timeouts;
+  s.error.clear();
 }
 
 }  // namespace rfc32

@@ -22,12 +22,17 @@ struct Timeouts {
 inline constexpr const char* kSettingsFileName = "Rfc32.cfg";
 inline constexpr int kMaxTimeoutMs = 60000;
 
-// Reads a settings text; nothing, with `error` (naming the line), when it is not valid.
-std::optional<Timeouts> parse_settings(std::string_view text, std::string& error);
+// Everything Rfc32.cfg sets.
+struct LibrarySettings {
+  Timeouts timeouts;
+};
 
-// The timeouts in force: those of Rfc32.cfg (read at the first use), or of
-// override_timeouts(). Nothing, with `error`, when the settings file is not valid.
-std::optional<Timeouts> current_timeouts(std::string& error);
+// Reads a settings text; nothing, with `error` (naming the line), when it is not valid.
+std::optional<LibrarySettings> parse_settings(std::string_view text, std::string& error);
+
+// The settings in force: those of Rfc32.cfg (read at the first use), or of the overrides
+// below. Nothing, with `error`, when the settings file is not valid.
+std::optional<LibrarySettings> current_settings(std::string& error);
 
 // For tests: these timeouts from now on, whatever the settings file says.
 void override_timeouts(const Timeouts& timeouts);

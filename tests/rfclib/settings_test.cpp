@@ -3,9 +3,9 @@
 
 #include "rfclib/connect_string.h"
 #include "rfclib/library_settings.h"
-#include "rfclib/routing.h"
 #include "rfclib/saprfc_ini.h"
 #include "rfclib/sim_fixture.h"
+#include "rfclib/simulator/routing.h"
 #include "rfclib/trace_file.h"
 
 namespace {
@@ -22,15 +22,15 @@ class Settings : public ::testing::TestWithParam<SettingsCase> {};
 TEST_P(Settings, AreReadOrRefusedWithTheLine) {
   const SettingsCase& c = GetParam();
   std::string error;
-  const auto timeouts = rfc32::parse_settings(c.text, error);
+  const auto settings = rfc32::parse_settings(c.text, error);
   if (c.connect_ms < 0) {
-    EXPECT_FALSE(timeouts);
+    EXPECT_FALSE(settings);
     EXPECT_EQ(error, c.error);
     return;
   }
-  ASSERT_TRUE(timeouts) << error;
-  EXPECT_EQ(timeouts->connect_ms, c.connect_ms);
-  EXPECT_EQ(timeouts->call_ms, c.call_ms);
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(settings->timeouts.connect_ms, c.connect_ms);
+  EXPECT_EQ(settings->timeouts.call_ms, c.call_ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,11 +90,6 @@ TEST(SapRfcIni, TheEntryOfTheDestinationEndsAtTheNextDest) {
   EXPECT_EQ(entry->ashost, "prd-host");
   EXPECT_EQ(entry->sysnr, "02");
   EXPECT_EQ(entry->gwhost, "");
-  std::string error;
-  const auto route = rfc32::destination_route(*entry, error);
-  ASSERT_TRUE(route) << error;
-  EXPECT_EQ(route->host, "prd-host");
-  EXPECT_EQ(route->port, 3302);
   EXPECT_FALSE(rfc32::find_destination(ini, "TST"));
 }
 
@@ -111,7 +106,7 @@ class Routing : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(Routing, GatewayWhenBothAreGivenOtherwiseHostAndSystemNumber) {
   const RouteCase& c = GetParam();
   std::string error;
-  const auto route = rfc32::server_route(c.host, c.sysnr, c.gwhost, c.gwservice, error);
+  const auto route = rfc32::simulator::server_route(c.host, c.sysnr, c.gwhost, c.gwservice, error);
   EXPECT_EQ(route ? route->host + ":" + std::to_string(route->port) : error, c.route);
 }
 

@@ -1,0 +1,165 @@
+#include "rfclib/simulator/connections.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "rfclib/last_error.h"
+#include "rfclib/protocol/messages.h"
+#include "rfclib/simulator/read_failure.h"
+#include "rfclib/simulator/routing.h"
+#include "rfclib/wipe.h"
+
+namespace rfc32::simulator {
+
+namespace protocol = kolvameno::protocol;
+namespace platform = kolvameno::platform;
+
+namespace {
+
+std::map<RfcHandle, std::unique_ptr<Connection>>& open_connections() {
+  static std::map<RfcHandle, std::unique_ptr<Connection>> connections;
+  return connections;
+}
+
+RfcHandle next_handle() {
+  static RfcHandle last = 0;
+  do {
+    ++last;
+  } while (last == 0 || open_connections().count(last) != 0);
+  return last;
+}
+
+// Logs off a connection that still works, within its call timeout.
+void log_off(Connection& connection) {
+  platform::SocketError error;
+  const std::string operation = "RfcClose partner " + connection.partner;
+  if (!protocol::send_frame(connection.socket, protocol::FrameType::Logoff, {},
+                            connection.call_timeout_ms, error)) {
+    record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
+                    "connection to partner " + connection.partner + " broken at logoff: " +
+                        error.text,
+                    operation});
+    return;
+  }
+  protocol::Frame answer;
+  const auto status = connection.reader.read(connection.socket, connection.call_timeout_ms,
+                                             answer, error);
+  if (status == protocol::ReadStatus::Ok && answer.type == protocol::FrameType::LogoffDone)
+    return;
+  ErrorRecord failure = read_failure(status, error, connection.partner,
+                                     connection.call_timeout_ms, "the logoff");
+  failure.internal_status = operation;
+  record_failure(std::move(failure));
+}
+
+// Sends the logon and reads its answer; the connection when the system accepts it.
+RfcHandle log_on(std::unique_ptr<Connection> connection, protocol::Logon& logon,
+                 const Timeouts& timeouts, const std::string& where) {
+  const std::string& partner = connection->partner;
+  const std::string who = " client " + logon.client + " user " + logon.user;
+  platform::SocketError error;
+  std::string payload = protocol::encode(logon);
+  wipe(logon.password);
+  const bool sent = protocol::send_frame(connection->socket, protocol::FrameType::Logon, payload,
+                                         timeouts.call_ms, error);
+  wipe(payload);
+  if (!sent) {
+    record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
+                    "connection to partner " + partner + " broken at logon: " + error.text,
+                    where});
+    return 0;
+  }
+  protocol::Frame answer;
+  const auto status = connection->reader.read(connection->socket, timeouts.call_ms, answer, error);
+  protocol::LogonAccepted accepted;
+  protocol::LogonRefused refused;
+  if (status == protocol::ReadStatus::Ok && answer.type == protocol::FrameType::LogonAccepted &&
+      protocol::decode(answer.payload, accepted)) {
+    connection->system_id = accepted.system_id;
+    const RfcHandle handle = next_handle();
+    connection->handle = handle;
+    open_connections()[handle] = std::move(connection);
+    return handle;
+  }
+  if (status == protocol::ReadStatus::Ok && answer.type == protocol::FrameType::LogonRefused &&
+      protocol::decode(answer.payload, refused)) {
+    record_failure({refused.key.empty() ? "RFC_ERROR_LOGON_FAILURE" : refused.key,
+                    "LOGON REFUSED", refused.message, where + who});
+    return 0;
+  }
+  ErrorRecord failure = read_failure(status, error, partner, timeouts.call_ms, "the logon");
+  failure.internal_status = where + who;
+  record_failure(std::move(failure));
+  return 0;
+}
+
+}  // namespace
+
+Connection* find_connection(RfcHandle handle) {
+  const auto found = open_connections().find(handle);
+  return found == open_connections().end() ? nullptr : found->second.get();
+}
+
+void break_connection(Connection& connection, ErrorRecord failure, const char* operation) {
+  connection.broken = true;
+  connection.pending_call.clear();
+  connection.socket.close();
+  failure.internal_status = std::string(operation) + " partner " + connection.partner;
+  record_failure(std::move(failure));
+}
+
+RfcHandle open_connection(const OpenRequest& request, const Timeouts& timeouts) {
+  if (request.kind == LogonKind::LoadBalanced) {
+    record_failure(request_refused(request, "destination " + request.destination +
+                                                " has TYPE=B, which this library cannot open"));
+    return 0;
+  }
+  std::string route_error;
+  const auto route = request_route(request, route_error);
+  if (!route) {
+    record_failure(request_refused(request, route_error));
+    return 0;
+  }
+  const std::string partner = route->host + ":" + std::to_string(route->port);
+  const std::string where = std::string(request.operation) + " partner " + partner;
+  platform::SocketError error;
+  auto connection = std::make_unique<Connection>();
+  connection->socket = platform::connect_tcp(route->host, route->port, timeouts.connect_ms, error);
+  if (!connection->socket.valid()) {
+    const bool late = error.code == platform::kTimedOut;
+    record_failure({late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION", "CONNECT FAILED",
+                    late ? "partner " + partner + " not reached within " +
+                               std::to_string(timeouts.connect_ms) + " ms"
+                         : "partner " + partner + " not reached: " + error.text,
+                    where});
+    return 0;
+  }
+  connection->partner = partner;
+  connection->call_timeout_ms = timeouts.call_ms;
+  protocol::Logon logon;
+  logon.client = request.client;
+  logon.user = request.user;
+  logon.password = request.password;
+  logon.language = request.language;
+  logon.destination = request.destination;
+  return log_on(std::move(connection), logon, timeouts, where);
+}
+
+void close_connection(RfcHandle handle) {
+  auto& connections = open_connections();
+  const auto found = connections.find(handle);
+  if (found == connections.end()) return;
+  // Taken out first: a failure recorded on the way cannot reach it again.
+  std::unique_ptr<Connection> connection = std::move(found->second);
+  connections.erase(found);
+  if (!connection->broken && connection->pending_call.empty()) log_off(*connection);
+}
+
+void close_every_connection() {
+  std::vector<RfcHandle> handles;
+  for (const auto& entry : open_connections()) handles.push_back(entry.first);
+  for (RfcHandle each : handles) close_connection(each);
+}
+
+}  // namespace rfc32::simulator
