@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rfclib/last_error.h"
+#include "rfclib/protocol/group_query.h"
 #include "rfclib/protocol/messages.h"
 #include "rfclib/simulator/read_failure.h"
 #include "rfclib/simulator/routing.h"
@@ -94,6 +95,48 @@ RfcHandle log_on(std::unique_ptr<Connection> connection, protocol::Logon& logon,
   return 0;
 }
 
+// The server the message server of a load-balanced request chooses; nothing when there is
+// none (the failure is recorded).
+std::optional<Route> server_of_group(const OpenRequest& request, const Timeouts& timeouts) {
+  std::string error;
+  const auto message_server = message_server_route(request, error);
+  if (!message_server) {
+    record_failure(request_refused(request, error));
+    return std::nullopt;
+  }
+  const std::string partner =
+      message_server->host + ":" + std::to_string(message_server->port);
+  const std::string where = request_origin(request) + " message server " + partner;
+  const auto outcome = protocol::ask_message_server(
+      message_server->host, message_server->port, {request.system_id, request.group},
+      timeouts.connect_ms, timeouts.call_ms);
+  using Status = protocol::GroupQueryOutcome::Status;
+  switch (outcome.status) {
+    case Status::Found:
+      return Route{outcome.server.host, outcome.server.port};
+    case Status::Refused:
+      record_failure({outcome.refusal.key.empty() ? "RFC_ERROR_COMMUNICATION" : outcome.refusal.key,
+                      "NO SERVER FOR GROUP", outcome.refusal.message, where});
+      return std::nullopt;
+    case Status::NotReached: {
+      const bool late = outcome.error.code == platform::kTimedOut;
+      record_failure({late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION", "CONNECT FAILED",
+                      late ? "message server " + partner + " not reached within " +
+                                 std::to_string(timeouts.connect_ms) + " ms"
+                           : "message server " + partner + " not reached: " + outcome.error.text,
+                      where});
+      return std::nullopt;
+    }
+    case Status::NoAnswer:
+      break;
+  }
+  ErrorRecord failure = read_failure(outcome.read_status, outcome.error, partner,
+                                     timeouts.call_ms, "the logon group query");
+  failure.internal_status = where;
+  record_failure(std::move(failure));
+  return std::nullopt;
+}
+
 }  // namespace
 
 Connection* find_connection(RfcHandle handle) {
@@ -110,15 +153,12 @@ void break_connection(Connection& connection, ErrorRecord failure, const char* o
 }
 
 RfcHandle open_connection(const OpenRequest& request, const Timeouts& timeouts) {
-  if (request.kind == LogonKind::LoadBalanced) {
-    record_failure(request_refused(request, "destination " + request.destination +
-                                                " has TYPE=B, which this library cannot open"));
-    return 0;
-  }
   std::string route_error;
-  const auto route = request_route(request, route_error);
+  const auto route = request.kind == LogonKind::LoadBalanced
+                         ? server_of_group(request, timeouts)
+                         : request_route(request, route_error);
   if (!route) {
-    record_failure(request_refused(request, route_error));
+    if (request.kind != LogonKind::LoadBalanced) record_failure(request_refused(request, route_error));
     return 0;
   }
   const std::string partner = route->host + ":" + std::to_string(route->port);

@@ -61,4 +61,23 @@ std::optional<Route> request_route(const OpenRequest& request, std::string& erro
   return server_route(request.host, request.sysnr, request.gwhost, request.gwservice, error);
 }
 
+std::optional<Route> message_server_route(const OpenRequest& request, std::string& error) {
+  if (request.mshost.empty()) {
+    error = "no message server host (MSHOST) given";
+    return std::nullopt;
+  }
+  if (request.system_id.empty()) {
+    error = "no system ID (R3NAME or SYSID) given";
+    return std::nullopt;
+  }
+  const std::string& service = request.msserv;
+  if (service.empty() || service.size() > 5 || !digits(service, 0) || std::stoi(service) < 1 ||
+      std::stoi(service) > 65535) {
+    error = service.empty() ? "no message server service (MSSERV) given"
+                            : "message server service " + service + " is not a port number";
+    return std::nullopt;
+  }
+  return Route{request.mshost, static_cast<std::uint16_t>(std::stoi(service))};
+}
+
 }  // namespace rfc32::simulator

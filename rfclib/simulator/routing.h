@@ -35,4 +35,8 @@ std::optional<Route> gateway_route(const std::string& gwhost, const std::string&
 // request is routed by its message server).
 std::optional<Route> request_route(const OpenRequest& request, std::string& error);
 
+// Where the message server of a load-balanced request listens: MSHOST, and MSSERV as a port
+// number (this backend reads no services file). Nothing, with `error`, otherwise.
+std::optional<Route> message_server_route(const OpenRequest& request, std::string& error);
+
 }  // namespace rfc32::simulator

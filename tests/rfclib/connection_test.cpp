@@ -155,6 +155,23 @@ TEST_F(Connection, OpenExOfAnR2DestinationGoesThroughItsGateway) {
       << last_error().message;
 }
 
+TEST_F(Connection, LoadBalancedLogonGoesToTheLeastBusyServerOfTheGroup) {
+  // The system that served a connection, told by transaction WHO.
+  const auto served_by = [this](RfcHandle handle) {
+    return handle == 0 ? std::string("(no connection)") : call(handle, "WHO").exception;
+  };
+  write_file("SapRfc.ini", "DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV=" +
+                               std::to_string(port("sapmsPRD")) + "\nR3NAME=PRD\nGROUP=space\n");
+  const char* connect = "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB";
+  const RfcHandle first = RfcOpenEx(connect, nullptr);
+  EXPECT_EQ(served_by(first), "PRD") << last_error().message;
+  // PRD serves the first connection now, PR2 nothing: the second goes to PR2.
+  const RfcHandle second = RfcOpenEx(connect, nullptr);
+  EXPECT_EQ(served_by(second), "PR2") << last_error().message;
+  RfcClose(first);
+  RfcClose(second);
+}
+
 struct MissingDestination {
   const char* ini;  // null: no SapRfc.ini at all
   const char* connect_string;
@@ -165,7 +182,13 @@ class OpenExFailure : public SimTest, public ::testing::WithParamInterface<Missi
 
 TEST_P(OpenExFailure, ReturnsZeroWithAClearErrorThatHoldsNoPassword) {
   const MissingDestination& c = GetParam();
-  if (c.ini != nullptr) write_file("SapRfc.ini", c.ini);
+  if (c.ini != nullptr) {
+    // {ms} stands for the port of PRD's message server.
+    std::string ini = c.ini;
+    if (const auto at = ini.find("{ms}"); at != std::string::npos)
+      ini.replace(at, 4, std::to_string(port("sapmsPRD")));
+    write_file("SapRfc.ini", ini);
+  }
   RfcErrorInfo info{};
   EXPECT_EQ(RfcOpenEx(c.connect_string, &info), 0u);
   EXPECT_STREQ(info.message, c.message);
@@ -176,8 +199,11 @@ TEST_P(OpenExFailure, ReturnsZeroWithAClearErrorThatHoldsNoPassword) {
 }
 
 std::string open_ex_failure_name(const ::testing::TestParamInfo<MissingDestination>& param) {
-  static const char* const names[] = {"NoSapRfcIni", "UnknownDestination", "LoadBalancing",
-                                      "NoDest", "TextBeforeFields"};
+  static const char* const names[] = {"NoSapRfcIni",        "UnknownDestination",
+                                      "RegisteredServer",   "NoDest",
+                                      "TextBeforeFields",   "UnknownLogonGroup",
+                                      "OtherSystemsServer", "ServiceNameForServer",
+                                      "NoMessageServer"};
   return names[param.index];
 }
 
@@ -189,15 +215,27 @@ INSTANTIATE_TEST_SUITE_P(
         MissingDestination{"DEST=QAS\nASHOST=localhost\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
                            "destination PRD not found in SapRfc.ini"},
-        MissingDestination{"DEST=PRD\nTYPE=B\nMSHOST=ms\n",
+        MissingDestination{"DEST=PRD\nTYPE=R\nGWHOST=gw\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
-                           "destination PRD has TYPE=B, which this library cannot open"},
+                           "destination PRD has TYPE=R, which this library cannot open"},
         MissingDestination{"DEST=PRD\nASHOST=localhost\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D",
                            "the connect string names no destination (DEST=)"},
         MissingDestination{"DEST=PRD\nASHOST=localhost\n",
                            "Secret-1 CLIENT=100 DEST=PRD",
-                           "the connect string begins with text that is no field"}),
+                           "the connect string begins with text that is no field"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nR3NAME=PRD\nGROUP=NIGHT",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "logon group NIGHT of system PRD not found"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nR3NAME=QAS\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "the message server of PRD knows no system QAS"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV=sapmsPRD\nR3NAME=PRD\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "message server service sapmsPRD is not a port number"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSSERV=3600\nR3NAME=PRD\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "no message server host (MSHOST) given"}),
     open_ex_failure_name);
 
 }  // namespace

@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "RFC_CALL_TRANSACTION_USING raised an exception without text"},
         Outcome{"SYS", 3, "SYSTEM_FAILURE: dump in SAPLSBDC", "RFC_ERROR_SYSTEM_FAILURE",
                 "system exception in RFC_CALL_TRANSACTION_USING: SYSTEM_FAILURE: dump in SAPLSBDC"},
+        // An ABAP message ends the call as a system exception with the message's text.
+        Outcome{"MSG", 3, "Not authorized for MSG", "RFC_ERROR_SYSTEM_FAILURE",
+                "system exception in RFC_CALL_TRANSACTION_USING: Not authorized for MSG"},
         Outcome{"RC7", 7, "", "RFC_ERROR_UNKNOWN",
                 "RFC_CALL_TRANSACTION_USING ended with return code 7"},
         // A code the system has no outcome for takes the default: success.

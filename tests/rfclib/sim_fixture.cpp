@@ -32,6 +32,18 @@ outcome = return-code 7
 outcome = drop
 [transaction PRD MUTE]
 outcome = silent
+[transaction PRD MSG]
+outcome = abap-message E SU 002 Not authorized for MSG
+[transaction PRD WHO]
+outcome = exception PRD
+
+[system PR2]
+logon = 100 MONITOR Secret-1
+[transaction PR2 WHO]
+outcome = exception PR2
+
+[message-server PRD]
+group = SPACE PRD PR2
 
 [system SLO]
 logon = 100 MONITOR Secret-1

@@ -20,7 +20,9 @@ inline constexpr int kCallTimeoutMs = 400;
 inline constexpr const char* kPassword = "Secret-1";
 
 // The systems every test can use. PRD knows the transactions of the outcome table; SLO takes
-// longer for its logon, SLF for its logoff, than the call timeout allows.
+// longer for its logon, SLF for its logoff, than the call timeout allows. The message server
+// of PRD ("sapmsPRD") has the logon group SPACE of PRD and PR2; transaction WHO raises the
+// exception that names the system that served it.
 extern const char* const kSystems;
 
 // What a call of RFC_CALL_TRANSACTION_USING gave, done the way the sensor does it.

@@ -59,6 +59,23 @@ TEST(Config, ReadsSystemsLogonsDelaysAndOutcomes) {
   EXPECT_EQ(config->systems[1].port, 0);
 }
 
+TEST(Config, ReadsMessageServersAndTheirLogonGroups) {
+  sapsim::ConfigError error;
+  const auto config = sapsim::parse_config(
+      "[system PRD]\n[system PR2]\n"
+      "[message-server prd]\nport = 3600\ngroup = space PRD pr2\nGroup = PUBLIC PR2\n",
+      error);
+  ASSERT_TRUE(config) << error.line << ": " << error.message;
+  ASSERT_EQ(config->message_servers.size(), 1u);
+  const sapsim::MessageServerConfig& server = config->message_servers[0];
+  EXPECT_EQ(server.id, "PRD");
+  EXPECT_EQ(server.port, 3600);
+  ASSERT_EQ(server.groups.size(), 2u);
+  EXPECT_EQ(server.groups[0].name, "SPACE");
+  EXPECT_EQ(server.groups[0].systems, (std::vector<std::string>{"PRD", "PR2"}));
+  EXPECT_EQ(server.groups[1].name, "PUBLIC");
+}
+
 struct OutcomeCase {
   const char* value;
   sapsim::OutcomeKind kind;
@@ -87,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"system-exception dump", sapsim::OutcomeKind::SystemException,
                                   "dump"},
                       OutcomeCase{"return-code 7", sapsim::OutcomeKind::ReturnCode, ""},
+                      OutcomeCase{"abap-message e SU 002 You may not use SU01",
+                                  sapsim::OutcomeKind::AbapMessage, "You may not use SU01"},
                       OutcomeCase{"drop", sapsim::OutcomeKind::Drop, ""},
                       OutcomeCase{"silent", sapsim::OutcomeKind::Silent, ""}));
 
@@ -112,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"# only a comment\n", 0, "no system is configured"},
         BadCase{"port = 1\n", 1, "a setting before the first section"},
         BadCase{"[system PRD\n", 1, "a section header ends with ']'"},
-        BadCase{"[server]\n", 1, "a section is [system SID] or [transaction SID CODE], not [server]"},
+        BadCase{"[server]\n", 1,
+                "a section is [system SID], [transaction SID CODE] or [message-server SID], not "
+                "[server]"},
         BadCase{"[system PR]\n", 1,
                 "a system ID is 3 letters or digits beginning with a letter, not \"PR\""},
         BadCase{"[system 1PR]\n", 1,
@@ -136,7 +157,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "a transaction code has at most 20 characters"},
         BadCase{"[system PRD]\n[transaction PRD T]\noutcome = maybe\n", 3,
                 "an outcome is success, failure [TEXT], exception [TEXT], system-exception "
-                "[TEXT], return-code N, drop or silent, not \"maybe\""},
+                "[TEXT], abap-message TYPE ID NUMBER TEXT, return-code N, drop or silent, not "
+                "\"maybe\""},
+        BadCase{"[system PRD]\n[transaction PRD T]\noutcome = abap-message W SU 002 text\n", 3,
+                "an ABAP message that ends a call has the type E, A or X"},
+        BadCase{"[system PRD]\n[transaction PRD T]\noutcome = abap-message E SU 002\n", 3,
+                "abap-message needs its text after type, ID and number"},
+        BadCase{"[system PRD]\n[message-server PRD]\ngroup = SPACE\n", 3,
+                "a group is: name, then the systems that serve it"},
+        BadCase{"[system PRD]\n[message-server PRD]\ngroup = SPACE PRD\ngroup = space PRD\n", 4,
+                "logon group SPACE is given twice"},
+        BadCase{"[system PRD]\n[message-server PRD]\ngroup = SPACE PRD QAS\n", 0,
+                "logon group SPACE of message server PRD names system QAS, which is not "
+                "configured"},
+        BadCase{"[system PRD]\n[message-server PRD]\n[message-server prd]\n", 3,
+                "the message server of PRD is configured twice"},
+        BadCase{"[system PRD]\n[message-server PRD]\ncolour = red\n", 3,
+                "unknown setting \"colour\" of a message server"},
+        BadCase{"[system PRD]\nport = 3600\n[message-server PRD]\nport = 3600\n", 0,
+                "port 3600 is given twice"},
         BadCase{"[system PRD]\n[transaction PRD T]\noutcome = return-code x\n", 3,
                 "return-code needs a whole number, not \"x\""},
         BadCase{"[system PRD]\n[transaction PRD T]\noutcome = drop\nsubrc = 4\n", 2,
@@ -148,6 +187,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"[system PRD]\n[transaction PRD T]\nmessage = S 00 1 a|b|c|d|e\n", 3,
                 "a message has at most 4 variables"},
         BadCase{"[system PRD]\nport = 3300\n[system QAS]\nport = 3300\n", 0,
-                "port 3300 is given to two systems"}));
+                "port 3300 is given twice"}));
 
 }  // namespace
