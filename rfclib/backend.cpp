@@ -27,8 +27,12 @@ Backend* chosen_backend(const LibrarySettings& settings, ErrorRecord& failure) {
     failure = *made.failure;
     return nullptr;
   }
-  (void)settings;
-  made.backend = make_simulator_backend();
+  if (settings.backend == BackendKind::NwRfc) {
+    made.backend = make_nwrfc_backend(settings, failure);
+    if (!made.backend) made.failure = failure;
+  } else {
+    made.backend = make_simulator_backend();
+  }
   return made.backend.get();
 }
 

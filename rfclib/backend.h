@@ -52,7 +52,9 @@ Backend* active_backend();
 // anew (after override_settings()).
 void forget_backend();
 
-// The backends, made by chosen_backend().
+// The backends, made by chosen_backend(). The NwRfc backend loads the SDK (at most once for
+// the process); null, with `failure`, when it cannot.
 std::unique_ptr<Backend> make_simulator_backend();
+std::unique_ptr<Backend> make_nwrfc_backend(const LibrarySettings& settings, ErrorRecord& failure);
 
 }  // namespace rfc32

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <set>
 
-#include "base/platform/installation.h"
+#include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/platform/installation.h"
 
 namespace rfc32 {
 
@@ -50,11 +52,53 @@ void load() {
 
 }  // namespace
 
+namespace {
+
+// Reads `value` into the setting `key` names; false, with `problem`, for an unknown key or a
+// value it cannot have.
+bool set_value(LibrarySettings& settings, std::string_view key, std::string_view value,
+               std::string& problem) {
+  const std::string name(key);
+  if (key == "ConnectTimeoutMs" || key == "CallTimeoutMs") {
+    int parsed = 0;
+    const char* last = value.data() + value.size();
+    const auto [stop, failure] = std::from_chars(value.data(), last, parsed);
+    if (value.empty() || failure != std::errc() || stop != last || parsed < 1 ||
+        parsed > kMaxTimeoutMs) {
+      problem = name + " must be 1 to " + std::to_string(kMaxTimeoutMs) + " ms";
+      return false;
+    }
+    (key == "ConnectTimeoutMs" ? settings.timeouts.connect_ms : settings.timeouts.call_ms) = parsed;
+    return true;
+  }
+  if (key == "Backend") {
+    if (kolvameno::equals_ignoring_case(value, "Simulator")) {
+      settings.backend = BackendKind::Simulator;
+    } else if (kolvameno::equals_ignoring_case(value, "NwRfc")) {
+      settings.backend = BackendKind::NwRfc;
+    } else {
+      problem = "Backend must be Simulator or NwRfc";
+      return false;
+    }
+    return true;
+  }
+  if (key == "NwRfcLibrary") {
+    if (value.empty()) {
+      problem = "NwRfcLibrary names no library";
+      return false;
+    }
+    settings.nwrfc_library = std::string(value);
+    return true;
+  }
+  problem = "unknown key " + name;
+  return false;
+}
+
+}  // namespace
+
 std::optional<LibrarySettings> parse_settings(std::string_view text, std::string& error) {
   LibrarySettings settings;
-  Timeouts& timeouts = settings.timeouts;
-  bool connect_seen = false;
-  bool call_seen = false;
+  std::set<std::string, std::less<>> seen;
   int number = 0;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -73,32 +117,15 @@ std::optional<LibrarySettings> parse_settings(std::string_view text, std::string
     }
     const std::string_view key = trim_blanks(line.substr(0, equals));
     const std::string_view value = trim_blanks(line.substr(equals + 1));
-    int* target = nullptr;
-    bool* seen = nullptr;
-    if (key == "ConnectTimeoutMs") {
-      target = &timeouts.connect_ms;
-      seen = &connect_seen;
-    } else if (key == "CallTimeoutMs") {
-      target = &timeouts.call_ms;
-      seen = &call_seen;
-    } else {
-      error = where + "unknown key " + std::string(key);
+    std::string problem;
+    if (!set_value(settings, key, value, problem)) {
+      error = where + problem;
       return std::nullopt;
     }
-    if (*seen) {
+    if (!seen.emplace(key).second) {
       error = where + std::string(key) + " given twice";
       return std::nullopt;
     }
-    *seen = true;
-    int parsed = 0;
-    const char* last = value.data() + value.size();
-    const auto [stop, problem] = std::from_chars(value.data(), last, parsed);
-    if (value.empty() || problem != std::errc() || stop != last || parsed < 1 ||
-        parsed > kMaxTimeoutMs) {
-      error = where + std::string(key) + " must be 1 to " + std::to_string(kMaxTimeoutMs) + " ms";
-      return std::nullopt;
-    }
-    *target = parsed;
   }
   return settings;
 }
@@ -107,6 +134,13 @@ std::optional<LibrarySettings> current_settings(std::string& error) {
   if (!state().loaded) load();
   if (!state().settings) error = state().error;
   return state().settings;
+}
+
+void override_settings(const LibrarySettings& settings) {
+  State& s = state();
+  s.loaded = true;
+  s.settings = settings;
+  s.error.clear();
 }
 
 void override_timeouts(const Timeouts& timeouts) {

@@ -31,6 +31,14 @@ std::optional<std::string> read_saprfc_ini() {
 // opened.
 bool take_route(const Destination& entry, OpenRequest& request, std::string& error) {
   if (entry.type == "B") {
+    if (entry.mshost.empty()) {
+      error = "no message server host (MSHOST) given";
+      return false;
+    }
+    if (entry.system_id.empty()) {
+      error = "no system ID (R3NAME or SYSID) given";
+      return false;
+    }
     request.kind = LogonKind::LoadBalanced;
     request.mshost = entry.mshost;
     request.msserv = entry.msserv;

@@ -39,7 +39,8 @@ struct OpenRequest {
   std::string gwhost;
   std::string gwservice;
 
-  // Load-balanced logon: the message server, the system ID and the logon group.
+  // Load-balanced logon: the message server (its host and system ID always given, the
+  // service may be empty), the system ID and the logon group (empty: PUBLIC).
   std::string mshost;
   std::string msserv;
   std::string system_id;

@@ -36,14 +36,6 @@ int connection_failed(Connection& connection, ErrorRecord failure, const char* o
   return RFC_FAILURE;
 }
 
-int broken_before(Connection& connection, const char* operation) {
-  record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                  "the connection to partner " + connection.partner + " is broken",
-                  std::string(operation) + " partner " + connection.partner});
-  tell_error_handler(operation);
-  return RFC_FAILURE;
-}
-
 bool encode_value(const RfcParameter& parameter, protocol::Value& value, std::string& error) {
   value.name = name_of(parameter.name, parameter.name_length);
   value.type = parameter.type;
@@ -187,7 +179,7 @@ int send_call(RfcHandle handle, const char* function, const RfcParameter* export
               RfcTable* tables) {
   Connection* connection = find_connection(handle);
   if (connection == nullptr) return refuse_call("RfcCall", "no open connection with this handle");
-  if (connection->broken) return broken_before(*connection, "RfcCall");
+  if (connection->broken) return refuse_broken_connection(connection->partner, "RfcCall");
   if (function == nullptr || *function == '\0') return refuse_call("RfcCall", "no function named");
   if (!connection->pending_call.empty())
     return refuse_call("RfcCall", "the call before still waits for RfcReceive");
@@ -233,7 +225,7 @@ int receive_answer(RfcHandle handle, RfcParameter* importing, RfcTable* tables, 
   Connection* connection = find_connection(handle);
   if (connection == nullptr)
     return refuse_call("RfcReceive", "no open connection with this handle");
-  if (connection->broken) return broken_before(*connection, "RfcReceive");
+  if (connection->broken) return refuse_broken_connection(connection->partner, "RfcReceive");
   if (connection->pending_call.empty()) return refuse_call("RfcReceive", "no call to receive");
 
   protocol::Result result;

@@ -62,14 +62,6 @@ std::optional<Route> request_route(const OpenRequest& request, std::string& erro
 }
 
 std::optional<Route> message_server_route(const OpenRequest& request, std::string& error) {
-  if (request.mshost.empty()) {
-    error = "no message server host (MSHOST) given";
-    return std::nullopt;
-  }
-  if (request.system_id.empty()) {
-    error = "no system ID (R3NAME or SYSID) given";
-    return std::nullopt;
-  }
   const std::string& service = request.msserv;
   if (service.empty() || service.size() > 5 || !digits(service, 0) || std::stoi(service) < 1 ||
       std::stoi(service) > 65535) {

@@ -35,7 +35,7 @@ std::optional<Route> gateway_route(const std::string& gwhost, const std::string&
 // request is routed by its message server).
 std::optional<Route> request_route(const OpenRequest& request, std::string& error);
 
-// Where the message server of a load-balanced request listens: MSHOST, and MSSERV as a port
+// Where the message server of a load-balanced request listens: its host, and MSSERV as a port
 // number (this backend reads no services file). Nothing, with `error`, otherwise.
 std::optional<Route> message_server_route(const OpenRequest& request, std::string& error);
 

@@ -60,14 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     refusal_name);
 
 TEST_F(Connection, AnUnreachablePortFailsTheOpenAtOnce) {
-  // A port that was just free: nothing listens there.
-  std::uint16_t free_port = 0;
-  {
-    kolvameno::platform::SocketError error;
-    auto probe = kolvameno::platform::listen_loopback(0, error);
-    free_port = kolvameno::platform::local_port(probe);
-  }
-  const std::string service = std::to_string(free_port);
+  const std::string service = std::to_string(unused_port());
   RfcHostRecord host{nullptr, 0, "127.0.0.1", service.c_str()};
   RfcOpenOptions options{"PRD", 0, &host, "100", "MONITOR", kPassword, "E", 0};
   RfcHandle handle = 1;
@@ -203,7 +196,7 @@ std::string open_ex_failure_name(const ::testing::TestParamInfo<MissingDestinati
                                       "RegisteredServer",   "NoDest",
                                       "TextBeforeFields",   "UnknownLogonGroup",
                                       "OtherSystemsServer", "ServiceNameForServer",
-                                      "NoMessageServer"};
+                                      "NoMessageServer",    "NoSystemId"};
   return names[param.index];
 }
 
@@ -235,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                            "message server service sapmsPRD is not a port number"},
         MissingDestination{"DEST=LB\nTYPE=B\nMSSERV=3600\nR3NAME=PRD\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
-                           "no message server host (MSHOST) given"}),
+                           "no message server host (MSHOST) given"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nGROUP=SPACE\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "no system ID (R3NAME or SYSID) given"}),
     open_ex_failure_name);
 
 }  // namespace

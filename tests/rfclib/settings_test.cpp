@@ -47,6 +47,46 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"CallTimeoutMs", -1, 0, "line 1: not Key=Value"},
         SettingsCase{"CallTimeoutMs=5\nCallTimeoutMs=6", -1, 0, "line 2: CallTimeoutMs given twice"}));
 
+struct BackendCase {
+  const char* text;
+  rfc32::BackendKind backend;
+  const char* library;
+  const char* error;  // "" when the text is valid
+};
+
+class BackendSettings : public ::testing::TestWithParam<BackendCase> {};
+
+TEST_P(BackendSettings, ChooseTheBackendAndTheLibraryOfTheSdk) {
+  const BackendCase& c = GetParam();
+  std::string error;
+  const auto settings = rfc32::parse_settings(c.text, error);
+  if (*c.error != '\0') {
+    EXPECT_FALSE(settings);
+    EXPECT_EQ(error, c.error);
+    return;
+  }
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(settings->backend, c.backend);
+  EXPECT_EQ(settings->nwrfc_library, c.library);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackendSettings,
+    ::testing::Values(
+        BackendCase{"", rfc32::BackendKind::Simulator, "", ""},
+        BackendCase{"Backend = nwrfc\r\n", rfc32::BackendKind::NwRfc, "", ""},
+        BackendCase{"Backend=NwRfc\nNwRfcLibrary=C:\\SAP RFC\\sapnwrfc.dll\n",
+                    rfc32::BackendKind::NwRfc, "C:\\SAP RFC\\sapnwrfc.dll", ""},
+        BackendCase{"Backend=Simulator\nCallTimeoutMs=300", rfc32::BackendKind::Simulator, "", ""},
+        BackendCase{"Backend=librfc32", rfc32::BackendKind::Simulator, "",
+                    "line 1: Backend must be Simulator or NwRfc"},
+        BackendCase{"NwRfcLibrary=", rfc32::BackendKind::Simulator, "",
+                    "line 1: NwRfcLibrary names no library"},
+        BackendCase{"Backend=NwRfc\nBackend=Simulator", rfc32::BackendKind::Simulator, "",
+                    "line 2: Backend given twice"},
+        BackendCase{"backend=NwRfc", rfc32::BackendKind::Simulator, "",
+                    "line 1: unknown key backend"}));
+
 struct ConnectCase {
   const char* text;
   const char* client;
