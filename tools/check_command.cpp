@@ -3,9 +3,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "commands.h"
+#include "tools/commands.h"
 #include "config/system_profile.h"
-#include "profile_display.h"
+#include "tools/profile_display.h"
 
 namespace kolvameno::tool {
 

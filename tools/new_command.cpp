@@ -3,11 +3,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "commands.h"
+#include "tools/commands.h"
 #include "config/profile_writer.h"
 #include "base/platform/files.h"
 #include "base/platform/new_file.h"
-#include "profile_display.h"
+#include "tools/profile_display.h"
 #include "base/ascii.h"
 
 namespace kolvameno::tool {

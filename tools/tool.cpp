@@ -1,6 +1,6 @@
-#include "tool.h"
+#include "tools/tool.h"
 
-#include "commands.h"
+#include "tools/commands.h"
 
 namespace kolvameno::tool {
 
