@@ -206,12 +206,35 @@ TEST_F(ProfileTool, BadUse) {
 }
 
 TEST_F(ProfileTool, HelpForTheToolAndEachCommand) {
+  const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
+      {{"--help"}, "Usage: kolvameno-profile [--config FILE] COMMAND"},
+      {{"-h"}, "Usage: kolvameno-profile [--config FILE] COMMAND"},
+      {{"help"}, "Usage: kolvameno-profile [--config FILE] COMMAND"},
+      {{"new", "--help"}, "Usage: kolvameno-profile new FILE"},
+      {{"help", "new"}, "Usage: kolvameno-profile new FILE"},
+      {{"scramble", "--help"}, "Usage: kolvameno-profile scramble"},
+      {{"check", "-h"}, "Usage: kolvameno-profile check FILE"},
+      {{"help", "check"}, "Usage: kolvameno-profile check FILE"},
+  };
+  for (const auto& [arguments, usage] : cases) {
+    const Outcome o = run(arguments, {}, false, false);
+    EXPECT_EQ(o.code, kExitOk) << usage;
+    EXPECT_EQ(o.out.rfind(usage, 0), 0u) << o.out;
+  }
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"new", "--help"}, {"scramble", "--help"},
-        {"check", "-h"}}) {
+       {std::vector<std::string>{"help", "delete"}, {"help", "new", "check"}}) {
+    const Outcome o = run(arguments, {}, false, false);
+    EXPECT_EQ(o.code, kExitUsage) << arguments.back();
+    EXPECT_TRUE(o.out.empty()) << o.out;
+  }
+}
+
+TEST_F(ProfileTool, VersionWhateverElseIsGiven) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, {"check", "x", "--version"}}) {
     const Outcome o = run(arguments, {}, false, false);
     EXPECT_EQ(o.code, kExitOk);
-    EXPECT_EQ(o.out.rfind("Usage: kolvameno-profile", 0), 0u) << o.out;
+    EXPECT_EQ(o.out.rfind(std::string("kolvameno-profile ") + KV_VERSION + "\n", 0), 0u) << o.out;
   }
 }
 
