@@ -261,7 +261,7 @@ TEST_F(ProfileTool, WarningsAndHintsComeWithAWrittenProfile) {
       {"the global listing's name", args, "global.p00",
        {"kolvameno-profile: hint: the profile name GLOBAL selects the global listing, so no "
         "single check reads global.p00 (a listing may still name it)\n"}},
-      {"extension in small letters", args, "sap1.p00", {}},
+      {"extension in small letters", args, "lower.p00", {}},
   };
   for (const Warning& c : cases) {
     std::vector<std::string> arguments = c.arguments;
