@@ -68,7 +68,9 @@ Socket connect_tcp(const std::string& host, std::uint16_t port, int timeout_ms,
   if (resolved != 0 || found == nullptr) {
     const SocketError why = resolve_failure(resolved);
     error.code = why.code;
-    error.text = "host " + host + " not found: " + why.text;
+    // The system's words alone ("Name or service not known"): the caller names the host,
+    // and puts it after the reason.
+    error.text = why.text;
     if (found != nullptr) freeaddrinfo(found);
     return Socket();
   }
