@@ -14,17 +14,17 @@ std::optional<ErrorRecord> outcome_error(const std::string& function, int code,
                          text.empty() ? function + " failed" : text, std::move(where)};
     case RFC_EXCEPTION:
       return ErrorRecord{"RFC_ERROR_EXCEPTION", "EXCEPTION RAISED",
-                         text.empty() ? function + " raised an exception without text"
-                                      : function + " raised exception " + text,
+                         text.empty() ? "exception without text raised by " + function
+                                      : "exception " + text + " raised by " + function,
                          std::move(where)};
     case RFC_SYS_EXCEPTION:
       return ErrorRecord{"RFC_ERROR_SYSTEM_FAILURE", "SYSTEM EXCEPTION RAISED",
-                         text.empty() ? function + " raised a system exception without text"
-                                      : "system exception in " + function + ": " + text,
+                         text.empty() ? "system exception without text in " + function
+                                      : "system exception " + text + " in " + function,
                          std::move(where)};
     default:
       return ErrorRecord{"RFC_ERROR_UNKNOWN", "OTHER RETURN CODE",
-                         function + " ended with return code " + std::to_string(code),
+                         "return code " + std::to_string(code) + " from " + function,
                          std::move(where)};
   }
 }

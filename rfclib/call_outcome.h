@@ -1,5 +1,6 @@
 // The last error of a call that the system answered with a return code other than RFC_OK:
-// the words both backends use for the outcomes of rfc32.h.
+// the words both backends use for the outcomes of rfc32.h. Each message leads with the
+// outcome and ends with the function, so a reader that cuts a long one keeps the reason.
 #pragma once
 
 #include <optional>

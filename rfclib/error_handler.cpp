@@ -21,7 +21,7 @@ void tell_error_handler(const char* operation) {
 
 int refuse_broken_connection(const std::string& partner, const char* operation) {
   record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                  "the connection to partner " + partner + " is broken",
+                  "connection broken already, partner " + partner,
                   std::string(operation) + " partner " + partner});
   tell_error_handler(operation);
   return RFC_FAILURE;

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "tools/command_line.h"
 
 #include "base/ascii.h"
 #include "config/system_profile.h"
@@ -7,7 +7,7 @@ namespace kolvameno::tool {
 
 namespace {
 
-const std::set<std::string> kFlags = {"help", "force"};
+const std::set<std::string> kFlags = {"help", "force", "version"};
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "tools/commands.h"
 
 namespace kolvameno::tool {
 
@@ -13,11 +13,13 @@ constexpr const char* kToolHelp =
     "  new FILE OPTIONS   write a new profile; the password is read from standard input\n"
     "  scramble           read a password from standard input and print its stored form\n"
     "  check FILE         read a profile as the sensor does and tell whether it accepts it\n"
+    "  help [COMMAND]     show this help, or the help of a command\n"
     "\n"
     "Options:\n"
     "  --config FILE      take the settings (PasswordKey) from FILE instead of the\n"
     "                     Kolvameno.cfg beside this program\n"
     "  --help, -h         show this help, or the help of a command\n"
+    "  --version          show the version\n"
     "\n"
     "On a terminal the password is asked twice without echo; otherwise it is the first\n"
     "line of standard input. The tool never prints a password in clear.\n"

@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "base/platform/shared_library.h"
 
 #include <dlfcn.h>
@@ -24,5 +22,3 @@ SharedLibrary load_shared_library(const std::string& path, std::string& error) {
 std::string shared_library_file_name(const std::string& name) { return "lib" + name + ".so"; }
 
 }  // namespace kolvameno::platform
-
-#endif

@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "base/platform/shared_library.h"
 
 #include <windows.h>
@@ -46,5 +44,3 @@ SharedLibrary load_shared_library(const std::string& path, std::string& error) {
 std::string shared_library_file_name(const std::string& name) { return name + ".dll"; }
 
 }  // namespace kolvameno::platform
-
-#endif

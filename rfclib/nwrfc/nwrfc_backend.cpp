@@ -127,8 +127,8 @@ RfcHandle NwRfcBackend::open(const OpenRequest& request, const Timeouts& timeout
     std::lock_guard<std::mutex> lock(job->mutex);
     job->abandoned = true;
     record_failure({"RFC_ERROR_TIMEOUT", "NO ANSWER",
-                    "partner " + partner + " gave no answer to the logon within " +
-                        std::to_string(limit_ms) + " ms",
+                    "no answer to the logon within " + std::to_string(limit_ms) +
+                        " ms from partner " + partner,
                     where});
     return 0;
   }
@@ -156,8 +156,9 @@ void NwRfcBackend::close_one(std::unique_ptr<OpenConnection> connection) {
   if (!run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
                    connection->call_timeout_ms)) {
     record_failure({"RFC_ERROR_TIMEOUT", "NO ANSWER",
-                    "partner " + connection->partner + " gave no answer to the logoff within " +
-                        std::to_string(connection->call_timeout_ms) + " ms",
+                    "no answer to the logoff within " +
+                        std::to_string(connection->call_timeout_ms) + " ms from partner " +
+                        connection->partner,
                     where});
     return;
   }
@@ -273,8 +274,9 @@ int NwRfcBackend::receive(RfcHandle handle, RfcParameter* importing, RfcTable* t
     connection->broken = true;
     connection->released = true;
     record_failure({"RFC_ERROR_TIMEOUT", "NO ANSWER",
-                    "partner " + connection->partner + " gave no answer to " + function +
-                        " within " + std::to_string(connection->call_timeout_ms) + " ms",
+                    "no answer to " + function + " within " +
+                        std::to_string(connection->call_timeout_ms) + " ms from partner " +
+                        connection->partner,
                     "RfcReceive partner " + connection->partner});
     tell_error_handler("RfcReceive");
     return RFC_FAILURE;

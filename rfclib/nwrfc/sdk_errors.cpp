@@ -148,10 +148,9 @@ ErrorRecord call_failure(const std::string& function, const CallOutcome& outcome
   }
   if (outcome.code != RFC_FAILURE) {
     const bool known = info.code >= 0 && info.code <= kLastKnownRc;
-    sdk.message = function + " ended with " +
-                  (known ? sdk.status + " (" + std::to_string(info.code) + ")"
+    sdk.message = (known ? sdk.status + " (" + std::to_string(info.code) + ")"
                          : "return code " + std::to_string(info.code)) +
-                  (sdk.message != sdk.status ? ": " + sdk.message : "");
+                  " from " + function + (sdk.message != sdk.status ? ": " + sdk.message : "");
   }
   return sdk;
 }

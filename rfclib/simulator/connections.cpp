@@ -38,8 +38,8 @@ void log_off(Connection& connection) {
   if (!protocol::send_frame(connection.socket, protocol::FrameType::Logoff, {},
                             connection.call_timeout_ms, error)) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                    "connection to partner " + connection.partner + " broken at logoff: " +
-                        error.text,
+                    error.text + ": connection broken at the logoff, partner " +
+                        connection.partner,
                     operation});
     return;
   }
@@ -67,8 +67,7 @@ RfcHandle log_on(std::unique_ptr<Connection> connection, protocol::Logon& logon,
   wipe(payload);
   if (!sent) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                    "connection to partner " + partner + " broken at logon: " + error.text,
-                    where});
+                    error.text + ": connection broken at the logon, partner " + partner, where});
     return 0;
   }
   protocol::Frame answer;
@@ -121,9 +120,9 @@ std::optional<Route> server_of_group(const OpenRequest& request, const Timeouts&
     case Status::NotReached: {
       const bool late = outcome.error.code == platform::kTimedOut;
       record_failure({late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION", "CONNECT FAILED",
-                      late ? "message server " + partner + " not reached within " +
-                                 std::to_string(timeouts.connect_ms) + " ms"
-                           : "message server " + partner + " not reached: " + outcome.error.text,
+                      late ? "no connection within " + std::to_string(timeouts.connect_ms) +
+                                 " ms to message server " + partner
+                           : outcome.error.text + ": message server " + partner + " not reached",
                       where});
       return std::nullopt;
     }
@@ -169,9 +168,9 @@ RfcHandle open_connection(const OpenRequest& request, const Timeouts& timeouts) 
   if (!connection->socket.valid()) {
     const bool late = error.code == platform::kTimedOut;
     record_failure({late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION", "CONNECT FAILED",
-                    late ? "partner " + partner + " not reached within " +
-                               std::to_string(timeouts.connect_ms) + " ms"
-                         : "partner " + partner + " not reached: " + error.text,
+                    late ? "no connection within " + std::to_string(timeouts.connect_ms) +
+                               " ms to partner " + partner
+                         : error.text + ": partner " + partner + " not reached",
                     where});
     return 0;
   }

@@ -11,19 +11,20 @@ ErrorRecord read_failure(protocol::ReadStatus status,
   switch (status) {
     case protocol::ReadStatus::TimedOut:
       return {"RFC_ERROR_TIMEOUT", "NO ANSWER",
-              "partner " + partner + " gave no answer to " + answer_to + " within " +
-                  std::to_string(timeout_ms) + " ms",
+              "no answer to " + answer_to + " within " + std::to_string(timeout_ms) +
+                  " ms from partner " + partner,
               ""};
     case protocol::ReadStatus::Closed:
       return {"RFC_ERROR_COMMUNICATION", "CONNECTION CLOSED",
-              "partner " + partner + " closed the connection during " + answer_to, ""};
+              "connection closed during " + answer_to + " by partner " + partner, ""};
     case protocol::ReadStatus::Ok:
     case protocol::ReadStatus::Malformed:
       return {"RFC_ERROR_PROTOCOL", "MALFORMED ANSWER",
-              "partner " + partner + " sent a malformed answer to " + answer_to, ""};
+              "malformed answer to " + answer_to + " from partner " + partner, ""};
     default:
       return {"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-              "connection to partner " + partner + " broken: " + error.text, ""};
+              error.text + ": connection broken during " + answer_to + ", partner " + partner,
+              ""};
   }
 }
 

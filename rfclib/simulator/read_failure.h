@@ -1,5 +1,6 @@
 // What a failed read of an answer means, in the words of the last error: the one mapping of
-// the logon, the call and the logoff.
+// the logon, the call and the logoff. Each message leads with what went wrong and ends with
+// the partner, so a reader that cuts a long one keeps the reason.
 #pragma once
 
 #include <string>

@@ -131,8 +131,8 @@ bool answer_fits_tables(Connection& connection, const protocol::Result& result,
       if (answer.name == name && answer.line_length != table_line_length(tables[i].table)) {
         connection_failed(connection,
                           {"RFC_ERROR_PROTOCOL", "MALFORMED ANSWER",
-                           "partner " + connection.partner + " sent lines of table " + name +
-                               " that do not fit it",
+                           "lines of table " + name + " that do not fit it, from partner " +
+                               connection.partner,
                            ""},
                           "RfcReceive");
         return false;
@@ -211,9 +211,10 @@ int send_call(RfcHandle handle, const char* function, const RfcParameter* export
         *connection,
         {late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION",
          late ? "NO ANSWER" : "CONNECTION BROKEN",
-         late ? "partner " + connection->partner + " took no call within " +
-                    std::to_string(connection->call_timeout_ms) + " ms"
-              : "connection to partner " + connection->partner + " broken: " + socket_error.text,
+         late ? "call not taken within " + std::to_string(connection->call_timeout_ms) +
+                    " ms by partner " + connection->partner
+              : socket_error.text + ": connection broken at the call, partner " +
+                    connection->partner,
          ""},
         "RfcCall");
   }

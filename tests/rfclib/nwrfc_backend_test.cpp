@@ -21,15 +21,15 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"OK4", 0, "", "", ""},
         Outcome{"FAIL", 1, "", "RFC_EXTERNAL_FAILURE", "Update task terminated"},
         Outcome{"EXC", 2, "USER_LOCKED", "USER_LOCKED",
-                "RFC_CALL_TRANSACTION_USING raised exception USER_LOCKED"},
+                "exception USER_LOCKED raised by RFC_CALL_TRANSACTION_USING"},
         Outcome{"EXC0", 2, "", "RFC_ABAP_EXCEPTION",
-                "RFC_CALL_TRANSACTION_USING raised an exception without text"},
+                "exception without text raised by RFC_CALL_TRANSACTION_USING"},
         Outcome{"SYS", 3, "SYSTEM_FAILURE: dump in SAPLSBDC", "SYSTEM_FAILURE: dump in SAPLSBDC",
-                "system exception in RFC_CALL_TRANSACTION_USING: SYSTEM_FAILURE: dump in SAPLSBDC"},
+                "system exception SYSTEM_FAILURE: dump in SAPLSBDC in RFC_CALL_TRANSACTION_USING"},
         Outcome{"MSG", 3, "Not authorized for MSG", "Not authorized for MSG",
-                "system exception in RFC_CALL_TRANSACTION_USING: Not authorized for MSG"},
+                "system exception Not authorized for MSG in RFC_CALL_TRANSACTION_USING"},
         Outcome{"RC7", 28, "", "RFC_UNKNOWN_ERROR",
-                "RFC_CALL_TRANSACTION_USING ended with RFC_UNKNOWN_ERROR (28): return code 7"}),
+                "RFC_UNKNOWN_ERROR (28) from RFC_CALL_TRANSACTION_USING: return code 7"}),
     outcome_name);
 
 TEST_F(NwRfc, SuccessDeliversSubrcAndTheMessagesInTheirFields) {
@@ -155,7 +155,7 @@ TEST_P(NwRfcBrokenConnection, CallsTheHandlerWithTheOperationWithinTheTimeout) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NwRfcBrokenConnection,
     ::testing::Values(Break{"DROP", "RFC_COMMUNICATION_FAILURE", "connection to partner '127.0.0.1:"},
-                      Break{"MUTE", "RFC_ERROR_TIMEOUT", "partner 127.0.0.1:"}),
+                      Break{"MUTE", "RFC_ERROR_TIMEOUT", "no answer to RFC_CALL_TRANSACTION_USING"}),
     [](const ::testing::TestParamInfo<Break>& param) { return std::string(param.param.transaction); });
 
 TEST_F(NwRfc, AConnectionTheSdkClosedIsNeitherCalledNorClosedAgain) {

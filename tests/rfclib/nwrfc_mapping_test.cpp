@@ -234,8 +234,8 @@ TEST(NwRfcErrors, AnAbapMessageShowsItsClassTypeNumberAndVariables) {
       call_failure("RFC_CALL_TRANSACTION_USING", call_outcome(info.code, info.group), info, "w");
   EXPECT_EQ(record.key, "You are not authorized to use transaction SM50");
   EXPECT_EQ(record.status, "RFC_ABAP_MESSAGE");
-  EXPECT_EQ(record.message, "system exception in RFC_CALL_TRANSACTION_USING: You are not "
-                            "authorized to use transaction SM50");
+  EXPECT_EQ(record.message, "system exception You are not authorized to use transaction SM50 "
+                            "in RFC_CALL_TRANSACTION_USING");
   EXPECT_EQ(record.internal_status, "w group ABAP_RUNTIME_FAILURE message S# E 077 SM50");
 }
 
@@ -243,19 +243,19 @@ TEST(NwRfcErrors, ADumpsShortTextFollowsItsNameButAPlainRaiseAddsNothing) {
   const ErrorInfo dump = error_info(kRfcAbapRuntimeFailure, kGroupAbapRuntimeFailure,
                                     "COMPUTE_INT_ZERODIVIDE", "Division by 0 (type I or INT8)");
   EXPECT_EQ(call_failure("F", call_outcome(dump.code, dump.group), dump, "w").message,
-            "system exception in F: COMPUTE_INT_ZERODIVIDE (Division by 0 (type I or INT8))");
+            "system exception COMPUTE_INT_ZERODIVIDE in F (Division by 0 (type I or INT8))");
   const ErrorInfo raise = error_info(kRfcAbapException, kGroupAbapApplicationFailure,
                                      "TCODE_NOT_FOUND", " Number:000");
   const ErrorRecord record = call_failure("F", call_outcome(raise.code, raise.group), raise, "w");
-  EXPECT_EQ(record.message, "F raised exception TCODE_NOT_FOUND");
+  EXPECT_EQ(record.message, "exception TCODE_NOT_FOUND raised by F");
   EXPECT_EQ(record.key, "TCODE_NOT_FOUND");
   const ErrorInfo other = error_info(42, kGroupExternalRuntimeFailure, "", "");
   EXPECT_EQ(call_failure("F", call_outcome(42, other.group), other, "w").message,
-            "F ended with return code 42");
+            "return code 42 from F");
   const ErrorInfo unknown = error_info(kRfcUnknownError, kGroupExternalRuntimeFailure,
                                        "RFC_UNKNOWN_ERROR", "return code 7");
   EXPECT_EQ(call_failure("F", call_outcome(unknown.code, unknown.group), unknown, "w").message,
-            "F ended with RFC_UNKNOWN_ERROR (28): return code 7");
+            "RFC_UNKNOWN_ERROR (28) from F: return code 7");
 }
 
 TEST(NwRfcLibrary, TheLibraryIsLookedForAsConfiguredOrBesideTheProgramThenOnThePath) {
