@@ -1,5 +1,6 @@
 #include "rfclib/nwrfc/connection_parameters.h"
 
+#include "base/ascii.h"
 #include "rfclib/nwrfc/sap_text.h"
 #include "rfclib/wipe.h"
 
@@ -14,6 +15,15 @@ void add(std::vector<NamedValue>& parameters, const char* name, const std::strin
 std::string two_digits(int number) {
   return std::string(1, static_cast<char>('0' + number / 10)) +
          static_cast<char>('0' + number % 10);
+}
+
+// Whether the gateway named is the server's own, which SYSNR reaches anyway: the same host
+// (in any letter case), and the service sapgwNN or the port 33NN of its system number.
+bool own_gateway(const OpenRequest& request) {
+  if (!kolvameno::equals_ignoring_case(request.gwhost, request.host)) return false;
+  const std::string number = two_digits(request.sysnr);
+  return kolvameno::equals_ignoring_case(request.gwservice, "sapgw" + number) ||
+         request.gwservice == std::to_string(3300 + request.sysnr);
 }
 
 }  // namespace
@@ -36,9 +46,10 @@ std::optional<std::vector<NamedValue>> connection_parameters(const OpenRequest& 
       }
       add(parameters, "ASHOST", request.host);
       add(parameters, "SYSNR", two_digits(request.sysnr));
-      // The gateway of the record, when it names one, as the record means it; the server's
-      // own gateway is the one SYSNR stands for.
-      if (!request.gwhost.empty() && !request.gwservice.empty()) {
+      // A gateway other than the server's own, when the record names one, as the record
+      // means it. The server's own is left out: SYSNR reaches it, and GWHOST and GWSERV are
+      // documented for server programs, not for a client's logon.
+      if (!request.gwhost.empty() && !request.gwservice.empty() && !own_gateway(request)) {
         add(parameters, "GWHOST", request.gwhost);
         add(parameters, "GWSERV", request.gwservice);
       }

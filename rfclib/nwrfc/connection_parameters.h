@@ -1,6 +1,7 @@
 // What the SDK is told to open: the connection parameters of a request.
 //
-//   application server   ASHOST, SYSNR (two digits), GWHOST and GWSERV when both are given
+//   application server   ASHOST, SYSNR (two digits), GWHOST and GWSERV when both are given and
+//                        name a gateway other than the server's own
 //   load-balanced        MSHOST, MSSERV (when given), SYSID, GROUP (when given)
 //   every logon          CLIENT, USER, PASSWD, LANG (each when not empty), TRACE (when the
 //                        record asks for it), then the SapRfc.ini entry's SAPROUTER, SNC_MODE,

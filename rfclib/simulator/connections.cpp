@@ -152,6 +152,17 @@ void break_connection(Connection& connection, ErrorRecord failure, const char* o
 }
 
 RfcHandle open_connection(const OpenRequest& request, const Timeouts& timeouts) {
+  // What this backend cannot do must not be done some other way: a logon asked to go
+  // through SNC or a SAProuter is refused rather than sent in clear, or directly.
+  for (const auto& [key, value] : request.options) {
+    const bool snc = key == "SNC_MODE" && !value.empty() && value != "0";
+    if (snc || (key == "SAPROUTER" && !value.empty())) {
+      record_failure(request_refused(request, "the simulator backend cannot open " +
+                                                  std::string(snc ? "SNC" : "SAProuter") +
+                                                  " connections (" + key + "=" + value + ")"));
+      return 0;
+    }
+  }
   std::string route_error;
   const auto route = request.kind == LogonKind::LoadBalanced
                          ? server_of_group(request, timeouts)

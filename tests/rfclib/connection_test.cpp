@@ -213,7 +213,8 @@ std::string open_ex_failure_name(const ::testing::TestParamInfo<MissingDestinati
                                       "RegisteredServer",   "NoDest",
                                       "TextBeforeFields",   "UnknownLogonGroup",
                                       "OtherSystemsServer", "ServiceNameForServer",
-                                      "NoMessageServer",    "NoSystemId"};
+                                      "NoMessageServer",    "NoSystemId",
+                                      "Snc",                "SapRouter"};
   return names[param.index];
 }
 
@@ -248,7 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
                            "no message server host (MSHOST) given"},
         MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nGROUP=SPACE\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
-                           "no system ID (R3NAME or SYSID) given"}),
+                           "no system ID (R3NAME or SYSID) given"},
+        MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSNC_MODE=1\nSNC_PARTNERNAME=p:CN=PRD\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "the simulator backend cannot open SNC connections (SNC_MODE=1)"},
+        MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSAPROUTER=/H/r/S/3299/H/\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "the simulator backend cannot open SAProuter connections "
+                           "(SAPROUTER=/H/r/S/3299/H/)"}),
     open_ex_failure_name);
 
 }  // namespace

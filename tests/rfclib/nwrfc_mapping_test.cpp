@@ -45,8 +45,18 @@ TEST(NwRfcParameters, ADirectLogonNamesHostTwoDigitSystemNumberAndTheLogon) {
   EXPECT_EQ(joined(*connection_parameters(request, error)),
             "ASHOST=sap-prd SYSNR=07 GWHOST=gw GWSERV=sapgw07 CLIENT=100 USER=MONITOR "
             "PASSWD=Secret 1 TRACE=1 ");
-  request.gwservice.clear();
-  EXPECT_EQ(joined(*connection_parameters(request, error)).find("GW"), std::string::npos);
+  // The server's own gateway is what SYSNR reaches: it is not named.
+  for (const auto& [gwhost, gwservice] :
+       {std::pair{"", "sapgw07"}, {"SAP-PRD", "sapGW07"}, {"sap-prd", "3307"}}) {
+    request.gwhost = gwhost;
+    request.gwservice = gwservice;
+    EXPECT_EQ(joined(*connection_parameters(request, error)).find("GW"), std::string::npos)
+        << gwhost << " " << gwservice;
+  }
+  request.gwhost = "sap-prd";
+  request.gwservice = "sapgw08";
+  EXPECT_NE(joined(*connection_parameters(request, error)).find("GWSERV=sapgw08"),
+            std::string::npos);
 }
 
 TEST(NwRfcParameters, ALoadBalancedLogonNamesMessageServerSystemAndGroupThenTheEntrysOptions) {
