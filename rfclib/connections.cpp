@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/platform/regular_file.h"
 #include "rfclib/connect_string.h"
 #include "rfclib/last_error.h"
 #include "rfclib/library_settings.h"
@@ -223,20 +224,18 @@ extern "C" RfcHandle RfcOpenEx(const char* connect_string, RfcErrorInfo* error_i
     return 0;
   }
   const std::string where = "RfcOpenEx destination " + fields->destination;
-  std::FILE* file = std::fopen(kSapRfcIniName, "rb");
-  if (file == nullptr) {
-    record_failure({"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND",
-                    std::string(kSapRfcIniName) + " not found in the working directory", where});
+  const kolvameno::platform::FileContent ini =
+      kolvameno::platform::read_regular_file(kSapRfcIniName, kSapRfcIniLimit);
+  if (!ini.bytes) {
+    const bool missing = ini.refusal == kolvameno::platform::FileRefusal::Missing;
+    record_failure({"RFC_ERROR_CONFIGURATION", missing ? "DESTINATION NOT FOUND" : "INVALID SETTINGS",
+                    std::string(kSapRfcIniName) + " " +
+                        (missing ? "not found in the working directory" : ini.reason),
+                    where});
     fill_error_info(error_info);
     return 0;
   }
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  // Some megabytes are as much as a destination file can sensibly hold.
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (8u << 20))
-    text.append(buffer, n);
-  std::fclose(file);
+  const std::string& text = *ini.bytes;
   const auto entry = find_destination(text, fields->destination);
   if (!entry) {
     record_failure({"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND",

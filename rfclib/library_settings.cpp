@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "base/platform/installation.h"
 #include "base/key_value.h"
@@ -27,25 +26,15 @@ State& state() {
 void load() {
   State& s = state();
   s.loaded = true;
-  const std::string directory = kolvameno::platform::executable_directory();
+  namespace platform = kolvameno::platform;
   // Without the executable's directory there is no settings file to read (the working
   // directory is not the place of the library's settings).
-  std::FILE* file =
-      directory.empty() ? nullptr : std::fopen((directory + kSettingsFileName).c_str(), "rb");
-  if (file == nullptr) {
+  if (platform::executable_directory().empty()) {
     s.timeouts = Timeouts{};
     return;
   }
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  // A settings file of more than 64 KiB is no settings file.
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < 65536)
-    text.append(buffer, n);
-  std::fclose(file);
-  std::string error;
-  s.timeouts = parse_settings(text, error);
-  if (!s.timeouts) s.error = std::string(kSettingsFileName) + " " + error;
+  s.timeouts = settings_from_file(
+      platform::read_installation_file(kSettingsFileName, kSettingsFileLimit), s.error);
 }
 
 }  // namespace
@@ -99,6 +88,20 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
     }
     *target = parsed;
   }
+  return timeouts;
+}
+
+std::optional<Timeouts> settings_from_file(const kolvameno::platform::InstallationFile& file,
+                                          std::string& error) {
+  // Absent: the defaults. Anything else that cannot be read whole (a directory, a FIFO, a
+  // file past the bound) is refused with its reason, never read in part or taken as absent.
+  if (!file.exists) return Timeouts{};
+  if (!file.content) {
+    error = std::string(kSettingsFileName) + " " + file.reason;
+    return std::nullopt;
+  }
+  std::optional<Timeouts> timeouts = parse_settings(*file.content, error);
+  if (!timeouts) error = std::string(kSettingsFileName) + " " + error;
   return timeouts;
 }
 
