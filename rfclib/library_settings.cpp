@@ -63,12 +63,15 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
     const std::string_view value = trim_blanks(line.substr(equals + 1));
     int* target = nullptr;
     bool* seen = nullptr;
+    int largest = 0;
     if (key == "ConnectTimeoutMs") {
       target = &timeouts.connect_ms;
       seen = &connect_seen;
+      largest = kMaxConnectTimeoutMs;
     } else if (key == "CallTimeoutMs") {
       target = &timeouts.call_ms;
       seen = &call_seen;
+      largest = kMaxCallTimeoutMs;
     } else {
       error = where + "unknown key " + std::string(key);
       return std::nullopt;
@@ -82,8 +85,8 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
     const char* last = value.data() + value.size();
     const auto [stop, problem] = std::from_chars(value.data(), last, parsed);
     if (value.empty() || problem != std::errc() || stop != last || parsed < 1 ||
-        parsed > kMaxTimeoutMs) {
-      error = where + std::string(key) + " must be 1 to " + std::to_string(kMaxTimeoutMs) + " ms";
+        parsed > largest) {
+      error = where + std::string(key) + " must be 1 to " + std::to_string(largest) + " ms";
       return std::nullopt;
     }
     *target = parsed;

@@ -47,11 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "; tuned\r\nConnectTimeoutMs = 2000\r\n\r\nCallTimeoutMs=9000\r\n", 2000,
                      9000, ""},
         SettingsCase{"Smallest", "CallTimeoutMs=1", 5000, 1, ""},
-        SettingsCase{"Zero", "CallTimeoutMs=0", -1, 0, "line 1: CallTimeoutMs must be 1 to 60000 ms"},
-        SettingsCase{"TooLong", "# x\nConnectTimeoutMs=60001", -1, 0,
-                     "line 2: ConnectTimeoutMs must be 1 to 60000 ms"},
+        // The largest values: one check waits 10 + 3 * 15 = 55 s at the most.
+        SettingsCase{"Largest", "ConnectTimeoutMs=10000\nCallTimeoutMs=15000", 10000, 15000, ""},
+        SettingsCase{"Zero", "CallTimeoutMs=0", -1, 0, "line 1: CallTimeoutMs must be 1 to 15000 ms"},
+        SettingsCase{"ConnectPastItsLargest", "# x\nConnectTimeoutMs=10001", -1, 0,
+                     "line 2: ConnectTimeoutMs must be 1 to 10000 ms"},
+        SettingsCase{"CallPastItsLargest", "CallTimeoutMs=15001", -1, 0,
+                     "line 1: CallTimeoutMs must be 1 to 15000 ms"},
         SettingsCase{"NotANumber", "CallTimeoutMs=5s", -1, 0,
-                     "line 1: CallTimeoutMs must be 1 to 60000 ms"},
+                     "line 1: CallTimeoutMs must be 1 to 15000 ms"},
         SettingsCase{"UnknownKey", "Timeout=5", -1, 0, "line 1: unknown key Timeout"},
         SettingsCase{"NoValue", "CallTimeoutMs", -1, 0, "line 1: not Key=Value"},
         SettingsCase{"GivenTwice", "CallTimeoutMs=5\nCallTimeoutMs=6", -1, 0,
@@ -84,7 +88,7 @@ TEST(SettingsFile, IsReadWholeOrRefusedWithItsReason) {
 
   InstallationFile bad{true, "CallTimeoutMs=soon\n", FileRefusal::None, ""};
   EXPECT_FALSE(rfc32::settings_from_file(bad, error));
-  EXPECT_EQ(error, "Rfc32.cfg line 1: CallTimeoutMs must be 1 to 60000 ms");
+  EXPECT_EQ(error, "Rfc32.cfg line 1: CallTimeoutMs must be 1 to 15000 ms");
 }
 
 struct ConnectCase {
