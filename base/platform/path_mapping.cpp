@@ -25,16 +25,19 @@ bool exists_exactly(const std::string& path) {
 
 // The entry of `directory` whose name equals `part` without regard to case; when several
 // do, the least by byte order, so that the choice does not depend on the listing order.
+// A directory that cannot be read to its end (no access, removed meanwhile, an I/O error)
+// has no such entry: the part then stays as written and its open fails in the ordinary way.
+// The listing steps with the error_code forms, as the throwing ones would end the program.
 std::optional<std::string> entry_ignoring_case(const std::string& directory,
                                                const std::string& part) {
   std::error_code error;
   fs::directory_iterator entries(directory.empty() ? std::string(".") : directory, error);
-  if (error) return std::nullopt;
   std::optional<std::string> found;
-  for (const fs::directory_entry& entry : entries) {
-    std::string name = entry.path().filename().string();
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    std::string name = entries->path().filename().string();
     if (equals_ignoring_case(name, part) && (!found || name < *found)) found = std::move(name);
   }
+  if (error) return std::nullopt;
   return found;
 }
 

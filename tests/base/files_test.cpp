@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/platform/path_mapping.h"
+#include "failing_readdir.h"
 #include "support/temp_directory.h"
 
 namespace kolvameno::platform {
@@ -152,6 +153,23 @@ TEST_F(MappedPaths, RelativePathsStartInTheWorkingDirectory) {
   EXPECT_EQ(native_path("sub\\PROF.P00"), "Sub/Prof.P00");
   EXPECT_NE(open_text("SUB\\prof.p00"), nullptr);
   EXPECT_EQ(open_text("other.p00"), nullptr);
+}
+
+// A directory whose listing cannot be read to its end matches no name: the part stays as
+// written and the open fails as for a missing file, and the program goes on.
+TEST_F(MappedPaths, ListingThatBreaksMatchesNothing) {
+  dir_.write("drive_d/Alpha.P00", "a\n");
+  dir_.write("drive_d/Beta.P00", "b\n");
+  dir_.write("drive_d/Gamma.P00", "c\n");
+  for (int entries : {0, 1, 2}) {
+    testing::FailingReaddir failing(entries);
+    std::optional<std::string> native;
+    EXPECT_NO_THROW(native = native_path("D:\\beta.p00")) << entries;
+    EXPECT_EQ(native, drive_d_ + "/beta.p00") << entries;
+  }
+  testing::FailingReaddir failing(1);
+  EXPECT_EQ(open_text("D:\\GAMMA.P00"), nullptr);
+  EXPECT_FALSE(file_exists("D:\\alpha.p00"));
 }
 
 TEST_F(MappedPaths, UnsetDriveCannotBeOpened) {
