@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <set>
 
 #include "base/ascii.h"
@@ -29,30 +28,16 @@ State& state() {
 void load() {
   State& s = state();
   s.loaded = true;
-  const std::string directory = kolvameno::platform::executable_directory();
+  namespace platform = kolvameno::platform;
   // Without the executable's directory there is no settings file to read (the working
   // directory is not the place of the library's settings).
-  std::FILE* file =
-      directory.empty() ? nullptr : std::fopen((directory + kSettingsFileName).c_str(), "rb");
-  if (file == nullptr) {
+  if (platform::executable_directory().empty()) {
     s.settings = LibrarySettings{};
     return;
   }
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  // A settings file of more than 64 KiB is no settings file.
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < 65536)
-    text.append(buffer, n);
-  std::fclose(file);
-  std::string error;
-  s.settings = parse_settings(text, error);
-  if (!s.settings) s.error = std::string(kSettingsFileName) + " " + error;
+  s.settings = settings_from_file(
+      platform::read_installation_file(kSettingsFileName, kSettingsFileLimit), s.error);
 }
-
-}  // namespace
-
-namespace {
 
 // Reads `value` into the setting `key` names; false, with `problem`, for an unknown key or a
 // value it cannot have.
@@ -60,15 +45,17 @@ bool set_value(LibrarySettings& settings, std::string_view key, std::string_view
                std::string& problem) {
   const std::string name(key);
   if (key == "ConnectTimeoutMs" || key == "CallTimeoutMs") {
+    const bool connect = key == "ConnectTimeoutMs";
+    const int largest = connect ? kMaxConnectTimeoutMs : kMaxCallTimeoutMs;
     int parsed = 0;
     const char* last = value.data() + value.size();
     const auto [stop, failure] = std::from_chars(value.data(), last, parsed);
     if (value.empty() || failure != std::errc() || stop != last || parsed < 1 ||
-        parsed > kMaxTimeoutMs) {
-      problem = name + " must be 1 to " + std::to_string(kMaxTimeoutMs) + " ms";
+        parsed > largest) {
+      problem = name + " must be 1 to " + std::to_string(largest) + " ms";
       return false;
     }
-    (key == "ConnectTimeoutMs" ? settings.timeouts.connect_ms : settings.timeouts.call_ms) = parsed;
+    (connect ? settings.timeouts.connect_ms : settings.timeouts.call_ms) = parsed;
     return true;
   }
   if (key == "Backend") {
@@ -127,6 +114,20 @@ std::optional<LibrarySettings> parse_settings(std::string_view text, std::string
       return std::nullopt;
     }
   }
+  return settings;
+}
+
+std::optional<LibrarySettings> settings_from_file(
+    const kolvameno::platform::InstallationFile& file, std::string& error) {
+  // Absent: the defaults. Anything else that cannot be read whole (a directory, a FIFO, a
+  // file past the bound) is refused with its reason, never read in part or taken as absent.
+  if (!file.exists) return LibrarySettings{};
+  if (!file.content) {
+    error = std::string(kSettingsFileName) + " " + file.reason;
+    return std::nullopt;
+  }
+  std::optional<LibrarySettings> settings = parse_settings(*file.content, error);
+  if (!settings) error = std::string(kSettingsFileName) + " " + error;
   return settings;
 }
 

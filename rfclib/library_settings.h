@@ -7,16 +7,20 @@
 //                     NwRfc (SAP's NetWeaver RFC SDK), in any letter case
 //   NwRfcLibrary      the SDK library to load; default: sapnwrfc.dll / libsapnwrfc.so beside
 //                     the executable, then wherever the platform looks for libraries
-//   ConnectTimeoutMs  default 5000 } each a whole number of milliseconds from 1 to 60000
-//   CallTimeoutMs     default 15000 }
-// A missing file means the defaults. A file that cannot be read as such (an unknown key, a
-// key given twice, a bad value) makes every open fail with its reason as the last error, so
-// a mistake in it is seen, not silently replaced by defaults.
+//   ConnectTimeoutMs  default 5000, at most 10000 } whole numbers of milliseconds from 1
+//   CallTimeoutMs     default and at most 15000   }
+// A missing file means the defaults. A file that cannot be read whole (no regular file,
+// larger than kSettingsFileLimit) or not as settings (an unknown key, a key given twice, a
+// bad value) makes every open fail with its reason as the last error, so a mistake in it is
+// seen, not silently replaced by defaults or read in part.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/platform/installation.h"
 
 namespace rfc32 {
 
@@ -26,7 +30,14 @@ struct Timeouts {
 };
 
 inline constexpr const char* kSettingsFileName = "Rfc32.cfg";
-inline constexpr int kMaxTimeoutMs = 60000;
+// The settings file is read whole or not at all; one larger than this is refused.
+inline constexpr std::uint64_t kSettingsFileLimit = 64u << 10;
+// The largest values accepted. A check waits at most once for a connection and three times
+// for an answer (logon, call, logoff), so the worst case of one check is
+// kMaxConnectTimeoutMs + 3 * kMaxCallTimeoutMs = 55 s: under the 60 s that PRTG gives a
+// custom sensor by default, whatever the settings say.
+inline constexpr int kMaxConnectTimeoutMs = 10000;
+inline constexpr int kMaxCallTimeoutMs = 15000;
 
 enum class BackendKind { Simulator, NwRfc };
 
@@ -39,6 +50,12 @@ struct LibrarySettings {
 
 // Reads a settings text; nothing, with `error` (naming the line), when it is not valid.
 std::optional<LibrarySettings> parse_settings(std::string_view text, std::string& error);
+
+// The settings a settings file gives, as read_installation_file() found it: the defaults
+// when it is absent; nothing, with `error` ("Rfc32.cfg ..."), when it cannot be read whole or
+// is not valid.
+std::optional<LibrarySettings> settings_from_file(
+    const kolvameno::platform::InstallationFile& file, std::string& error);
 
 // The settings in force: those of Rfc32.cfg (read at the first use), or of the overrides
 // below. Nothing, with `error`, when the settings file is not valid.

@@ -1,9 +1,9 @@
 #include "rfclib/open_request.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/ascii.h"
+#include "base/platform/regular_file.h"
 #include "rfclib/connect_string.h"
 #include "rfclib/saprfc_ini.h"
 
@@ -12,20 +12,6 @@ namespace rfc32 {
 namespace {
 
 std::string text_of(const char* field) { return field != nullptr ? field : ""; }
-
-// The text of SapRfc.ini in the working directory; nothing when there is none.
-std::optional<std::string> read_saprfc_ini() {
-  std::FILE* file = std::fopen(kSapRfcIniName, "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  // Some megabytes are as much as a destination file can sensibly hold.
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (8u << 20))
-    text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
 
 // Fills the route of `request` from its entry; false, with `error`, when the entry cannot be
 // opened.
@@ -144,13 +130,18 @@ std::optional<OpenRequest> request_from_connect_string(const char* connect_strin
   request.from_destination_file = true;
   request.destination = fields->destination;
   const std::string where = request_origin(request);
-  const auto ini = read_saprfc_ini();
-  if (!ini) {
-    failure = {"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND",
-               std::string(kSapRfcIniName) + " not found in the working directory", where};
+  // Read whole or not at all: a regular file within its bound.
+  const kolvameno::platform::FileContent ini =
+      kolvameno::platform::read_regular_file(kSapRfcIniName, kSapRfcIniLimit);
+  if (!ini.bytes) {
+    const bool missing = ini.refusal == kolvameno::platform::FileRefusal::Missing;
+    failure = {"RFC_ERROR_CONFIGURATION", missing ? "DESTINATION NOT FOUND" : "INVALID SETTINGS",
+               std::string(kSapRfcIniName) + " " +
+                   (missing ? "not found in the working directory" : ini.reason),
+               where};
     return std::nullopt;
   }
-  const auto entry = find_destination(*ini, fields->destination);
+  const auto entry = find_destination(*ini.bytes, fields->destination);
   if (!entry) {
     failure = {"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND",
                "destination " + fields->destination + " not found in " + kSapRfcIniName, where};

@@ -27,6 +27,7 @@
 // in the order of the file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@
 namespace rfc32 {
 
 inline constexpr const char* kSapRfcIniName = "SapRfc.ini";
+// SapRfc.ini is read whole or not at all; one larger than this is refused with its reason.
+inline constexpr std::uint64_t kSapRfcIniLimit = 8u << 20;
 
 struct Destination {
   std::string name;

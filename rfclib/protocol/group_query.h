@@ -25,10 +25,9 @@ struct GroupQueryOutcome {
   platform::SocketError error;
 };
 
-// Connects to the message server at `host`:`port` within `connect_timeout_ms`, asks
-// `query` and waits at most `answer_timeout_ms` (negative: no limit) for the answer.
+// Connects to the message server at `host`:`port`, asks `query` and reads the answer, all
+// within `timeout_ms`.
 GroupQueryOutcome ask_message_server(const std::string& host, std::uint16_t port,
-                                     const GroupQuery& query, int connect_timeout_ms,
-                                     int answer_timeout_ms);
+                                     const GroupQuery& query, int timeout_ms);
 
 }  // namespace kolvameno::protocol

@@ -35,8 +35,9 @@ RfcHandle next_handle() {
 void log_off(Connection& connection) {
   platform::SocketError error;
   const std::string operation = "RfcClose partner " + connection.partner;
-  if (!protocol::send_frame(connection.socket, protocol::FrameType::Logoff, {},
-                            connection.call_timeout_ms, error)) {
+  const Clock::time_point due = answer_due(connection.call_timeout_ms);
+  if (!protocol::send_frame(connection.socket, protocol::FrameType::Logoff, {}, ms_until(due),
+                            error)) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
                     error.text + ": connection broken at the logoff, partner " +
                         connection.partner,
@@ -44,8 +45,7 @@ void log_off(Connection& connection) {
     return;
   }
   protocol::Frame answer;
-  const auto status = connection.reader.read(connection.socket, connection.call_timeout_ms,
-                                             answer, error);
+  const auto status = connection.reader.read(connection.socket, ms_until(due), answer, error);
   if (status == protocol::ReadStatus::Ok && answer.type == protocol::FrameType::LogoffDone)
     return;
   ErrorRecord failure = read_failure(status, error, connection.partner,
@@ -62,8 +62,9 @@ RfcHandle log_on(std::unique_ptr<Connection> connection, protocol::Logon& logon,
   platform::SocketError error;
   std::string payload = protocol::encode(logon);
   wipe(logon.password);
+  const Clock::time_point due = answer_due(timeouts.call_ms);
   const bool sent = protocol::send_frame(connection->socket, protocol::FrameType::Logon, payload,
-                                         timeouts.call_ms, error);
+                                         ms_until(due), error);
   wipe(payload);
   if (!sent) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
@@ -71,7 +72,7 @@ RfcHandle log_on(std::unique_ptr<Connection> connection, protocol::Logon& logon,
     return 0;
   }
   protocol::Frame answer;
-  const auto status = connection->reader.read(connection->socket, timeouts.call_ms, answer, error);
+  const auto status = connection->reader.read(connection->socket, ms_until(due), answer, error);
   protocol::LogonAccepted accepted;
   protocol::LogonRefused refused;
   if (status == protocol::ReadStatus::Ok && answer.type == protocol::FrameType::LogonAccepted &&
@@ -95,8 +96,11 @@ RfcHandle log_on(std::unique_ptr<Connection> connection, protocol::Logon& logon,
 }
 
 // The server the message server of a load-balanced request chooses; nothing when there is
-// none (the failure is recorded).
-std::optional<Route> server_of_group(const OpenRequest& request, const Timeouts& timeouts) {
+// none (the failure is recorded). The question and its answer take their time from the
+// connect timeout, which the connection to the server then shares, so that a load-balanced
+// open waits no longer than a direct one.
+std::optional<Route> server_of_group(const OpenRequest& request, const Timeouts& timeouts,
+                                     Clock::time_point connected_by) {
   std::string error;
   const auto message_server = message_server_route(request, error);
   if (!message_server) {
@@ -108,7 +112,7 @@ std::optional<Route> server_of_group(const OpenRequest& request, const Timeouts&
   const std::string where = request_origin(request) + " message server " + partner;
   const auto outcome = protocol::ask_message_server(
       message_server->host, message_server->port, {request.system_id, request.group},
-      timeouts.connect_ms, timeouts.call_ms);
+      ms_until(connected_by));
   using Status = protocol::GroupQueryOutcome::Status;
   switch (outcome.status) {
     case Status::Found:
@@ -130,13 +134,22 @@ std::optional<Route> server_of_group(const OpenRequest& request, const Timeouts&
       break;
   }
   ErrorRecord failure = read_failure(outcome.read_status, outcome.error, partner,
-                                     timeouts.call_ms, "the logon group query");
+                                     timeouts.connect_ms, "the logon group query");
   failure.internal_status = where;
   record_failure(std::move(failure));
   return std::nullopt;
 }
 
 }  // namespace
+
+Clock::time_point answer_due(int timeout_ms) {
+  return Clock::now() + std::chrono::milliseconds(timeout_ms);
+}
+
+int ms_until(Clock::time_point due) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
 
 Connection* find_connection(RfcHandle handle) {
   const auto found = open_connections().find(handle);
@@ -163,9 +176,10 @@ RfcHandle open_connection(const OpenRequest& request, const Timeouts& timeouts) 
       return 0;
     }
   }
+  const Clock::time_point connected_by = answer_due(timeouts.connect_ms);
   std::string route_error;
   const auto route = request.kind == LogonKind::LoadBalanced
-                         ? server_of_group(request, timeouts)
+                         ? server_of_group(request, timeouts, connected_by)
                          : request_route(request, route_error);
   if (!route) {
     if (request.kind != LogonKind::LoadBalanced) record_failure(request_refused(request, route_error));
@@ -175,7 +189,8 @@ RfcHandle open_connection(const OpenRequest& request, const Timeouts& timeouts) 
   const std::string where = std::string(request.operation) + " partner " + partner;
   platform::SocketError error;
   auto connection = std::make_unique<Connection>();
-  connection->socket = platform::connect_tcp(route->host, route->port, timeouts.connect_ms, error);
+  connection->socket =
+      platform::connect_tcp(route->host, route->port, ms_until(connected_by), error);
   if (!connection->socket.valid()) {
     const bool late = error.code == platform::kTimedOut;
     record_failure({late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION", "CONNECT FAILED",

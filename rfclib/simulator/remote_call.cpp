@@ -107,8 +107,9 @@ void store_value(const RfcParameter& parameter, const protocol::Value& value) {
 bool await_answer(Connection& connection, protocol::Result& result) {
   protocol::Frame frame;
   platform::SocketError socket_error;
-  const auto status = connection.reader.read(connection.socket, connection.call_timeout_ms,
-                                             frame, socket_error);
+  // Due within the call timeout of RfcCall's send: the two share one time limit.
+  const auto status =
+      connection.reader.read(connection.socket, ms_until(connection.call_due), frame, socket_error);
   if (status == protocol::ReadStatus::Ok && frame.type == protocol::FrameType::Result &&
       protocol::decode(frame.payload, result))
     return true;
@@ -204,8 +205,9 @@ int send_call(RfcHandle handle, const char* function, const RfcParameter* export
     return refuse_call("RfcCall", "the call is larger than 4 MiB");
 
   platform::SocketError socket_error;
+  connection->call_due = answer_due(connection->call_timeout_ms);
   if (!protocol::send_frame(connection->socket, protocol::FrameType::Call, payload,
-                            connection->call_timeout_ms, socket_error)) {
+                            ms_until(connection->call_due), socket_error)) {
     const bool late = socket_error.code == platform::kTimedOut;
     return connection_failed(
         *connection,

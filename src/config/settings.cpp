@@ -111,11 +111,12 @@ MaybeFailure parse_settings(std::istream& text, Settings& out) {
 }
 
 MaybeFailure load_settings() {
-  const platform::InstallationFile file = platform::read_installation_file(kSettingsFileName);
+  platform::InstallationFile file =
+      platform::read_installation_file(kSettingsFileName, kSettingsFileLimit);
   Settings loaded;
   if (file.exists) {
     if (!file.content) return Failure{msg::settings_unreadable()};
-    std::istringstream text(*file.content);
+    std::istringstream text(std::move(*file.content));  // taken over, not copied
     if (MaybeFailure failure = parse_settings(text, loaded)) return failure;
   }
   apply_settings(loaded);

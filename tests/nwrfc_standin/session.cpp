@@ -65,7 +65,7 @@ bool route(const Parameters& parameters, std::string& host, std::uint16_t& port,
       return false;
     }
     const auto outcome = protocol::ask_message_server(
-        mshost, ms_port, {system_id, parameter(parameters, "GROUP")}, kConnectLimitMs, kNoLimit);
+        mshost, ms_port, {system_id, parameter(parameters, "GROUP")}, kConnectLimitMs);
     using Status = protocol::GroupQueryOutcome::Status;
     if (outcome.status == Status::Found) {
       host = outcome.server.host;
