@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "base/ascii.h"
 #include "base/platform/path_mapping.h"
 
-#ifndef _WIN32
 #include <sys/stat.h>
-#endif
 
 namespace kolvameno::platform {
 
@@ -38,6 +34,15 @@ std::optional<std::string> native_path(std::string_view windows_path) {
   return std::string(windows_path);
 }
 
+namespace {
+std::optional<std::string> written_path(std::string_view windows_path) {
+  return std::string(windows_path);
+}
+std::optional<std::string> matched_after_miss(std::string_view, const std::string&) {
+  return std::nullopt;  // the file system matches names itself
+}
+}  // namespace
+
 #else
 
 namespace {
@@ -59,7 +64,33 @@ std::optional<std::string> native_path(std::string_view windows_path) {
   return map_windows_path(windows_path, drives());
 }
 
+namespace {
+
+// Files are opened under the path as written first: most of them exist so, and the open is
+// then the only look. Only when nothing is there is the path matched without regard to case
+// (matched_after_miss), and tried again if that gives another path.
+std::optional<std::string> written_path(std::string_view windows_path) {
+  return written_native_path(windows_path, drives());
+}
+
+std::optional<std::string> matched_after_miss(std::string_view windows_path,
+                                              const std::string& written) {
+  std::optional<std::string> matched = map_windows_path(windows_path, drives(), true);
+  if (!matched || *matched == written) return std::nullopt;
+  return matched;
+}
+
+}  // namespace
+
 #endif
+
+namespace {
+constexpr std::size_t kTextBufferBytes = 4096;
+}  // namespace
+
+TextFile::TextFile(std::FILE* file) : file_(file), buffer_(new char[kTextBufferBytes]) {
+  if (file_ != nullptr) std::setvbuf(file_, buffer_.get(), _IOFBF, kTextBufferBytes);
+}
 
 TextFile::~TextFile() {
   if (file_ != nullptr) std::fclose(file_);
@@ -146,38 +177,69 @@ std::FILE* refuse_directory(std::FILE* file) {
   return file;
 }
 
+// Opens the file `windows_path` names in `mode`, looking as written_path() says.
+std::FILE* open_read(std::string_view windows_path, const char* mode) {
+  const std::optional<std::string> path = written_path(windows_path);
+  if (!path) return nullptr;
+  std::FILE* file = std::fopen(path->c_str(), mode);
+  if (file == nullptr && errno == ENOENT) {
+    if (const std::optional<std::string> matched = matched_after_miss(windows_path, *path)) {
+      file = std::fopen(matched->c_str(), mode);
+    }
+  }
+  return refuse_directory(file);
+}
+
 }  // namespace
 
 std::unique_ptr<TextFile> open_text(std::string_view windows_path) {
-  const std::optional<std::string> path = native_path(windows_path);
-  if (!path) return nullptr;
-  std::FILE* file = refuse_directory(std::fopen(path->c_str(), kTextReadMode));
+  std::FILE* file = open_read(windows_path, kTextReadMode);
   if (file == nullptr) return nullptr;
   return std::make_unique<TextFile>(file);
 }
 
 bool file_exists(std::string_view windows_path) {
-  const std::optional<std::string> path = native_path(windows_path);
+  const std::optional<std::string> path = written_path(windows_path);
   if (!path) return false;
-  std::error_code error;
-  return std::filesystem::is_regular_file(*path, error);
+  struct stat info {};
+  int status = stat(path->c_str(), &info);
+  if (status != 0 && errno == ENOENT) {
+    if (const std::optional<std::string> matched = matched_after_miss(windows_path, *path)) {
+      status = stat(matched->c_str(), &info);
+    }
+  }
+  return status == 0 && S_ISREG(info.st_mode);
 }
 
 std::FILE* open_binary_read(std::string_view windows_path) {
-  const std::optional<std::string> path = native_path(windows_path);
-  return path ? refuse_directory(std::fopen(path->c_str(), "rb")) : nullptr;
+  return open_read(windows_path, "rb");
 }
 
 std::FILE* create_binary(std::string_view windows_path) {
   const std::optional<std::string> path = native_path(windows_path);
-  return path ? std::fopen(path->c_str(), "wb") : nullptr;
+  if (!path) return nullptr;
+  std::FILE* file = std::fopen(path->c_str(), "wb");
+#ifndef _WIN32
+  if (file != nullptr) note_created(*path);
+#endif
+  return file;
 }
 
 bool remove_file(std::string_view windows_path) {
-  const std::optional<std::string> path = native_path(windows_path);
+  std::optional<std::string> path = written_path(windows_path);
   if (!path) return true;  // a drive without a directory holds no file
-  if (std::remove(path->c_str()) == 0) return true;
-  return errno == ENOENT;
+  int status = std::remove(path->c_str());
+  if (status != 0 && errno == ENOENT) {
+    if (std::optional<std::string> matched = matched_after_miss(windows_path, *path)) {
+      path = std::move(matched);
+      status = std::remove(path->c_str());
+    }
+  }
+  if (status != 0) return errno == ENOENT;
+#ifndef _WIN32
+  note_removed(*path);
+#endif
+  return true;
 }
 
 }  // namespace kolvameno::platform

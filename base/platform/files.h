@@ -35,7 +35,7 @@ std::optional<std::string> native_path(std::string_view windows_path);
 // piece: its line end belongs to it.
 class TextFile {
  public:
-  explicit TextFile(std::FILE* file) : file_(file) {}
+  explicit TextFile(std::FILE* file);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -52,6 +52,9 @@ class TextFile {
   int next_char();
 
   std::FILE* file_;
+  // The stream's buffer, given to it at once: the C library would otherwise ask the file's
+  // status a second time to choose one.
+  std::unique_ptr<char[]> buffer_;
   int raw_pending_ = kNone;       // a byte read ahead by the CR LF translation
   bool ended_ = false;            // a Ctrl-Z was read: the file ends there
   int lookahead_[2] = {kNone, kNone};
