@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace kolvameno::platform {
 namespace {
 
@@ -51,6 +55,17 @@ TEST_F(InstallationFiles, DirectoryExistsButCannotBeRead) {
   EXPECT_TRUE(file.exists);
   EXPECT_FALSE(file.content);
 }
+
+#ifndef _WIN32
+// A pipe without a writer would hold a reader's open forever: it is not read, and not waited
+// for.
+TEST_F(InstallationFiles, PipeIsNotReadNorWaitedFor) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  const InstallationFile file = read_installation_file(name_);
+  EXPECT_TRUE(file.exists);
+  EXPECT_FALSE(file.content);
+}
+#endif
 
 }  // namespace
 }  // namespace kolvameno::platform
