@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/platform/folded_names.h"
 
 namespace kolvameno::platform {
 
@@ -50,13 +50,12 @@ Stamp stamp_of(const struct stat& info) {
 #endif
 }
 
-// The names of one directory, by their lower-cased form: for each, the least name by byte
-// order, so that the choice does not depend on the order of the listing.
+// What is kept of one directory: which it is, its status when it was listed, its names.
 struct Listing {
   dev_t device = 0;
   ino_t inode = 0;
   Stamp stamp;
-  std::unordered_map<std::string, std::string> least_by_folded_name;
+  FoldedNames names;
 };
 
 // The listings this process has taken. A directory is listed when a name is first missing
@@ -75,11 +74,6 @@ Listing* cached(const struct stat& info) {
   return nullptr;
 }
 
-void add_name(Listing& listing, std::string name) {
-  std::string& least = listing.least_by_folded_name[lower_cased(name)];
-  if (least.empty() || name < least) least = std::move(name);
-}
-
 // Reads `directory` to its end; false when it cannot be (no access, removed meanwhile, an
 // I/O error part way): such a directory then has no name to offer.
 bool read_listing(const std::string& directory, Listing& listing) {
@@ -94,7 +88,7 @@ bool read_listing(const std::string& directory, Listing& listing) {
       break;
     }
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") add_name(listing, std::string(name));
+    if (name != "." && name != "..") listing.names.add(name);
   }
   closedir(stream);
   return complete;
@@ -136,9 +130,9 @@ std::optional<std::string> entry_ignoring_case(const std::string& directory,
                                                const struct stat* known = nullptr) {
   const Listing* listing = listing_of(directory, known);
   if (listing == nullptr) return std::nullopt;
-  const auto found = listing->least_by_folded_name.find(lower_cased(part));
-  if (found == listing->least_by_folded_name.end()) return std::nullopt;
-  return found->second;
+  const std::optional<std::string_view> found = listing->names.find(part);
+  if (!found) return std::nullopt;
+  return std::string(*found);
 }
 
 // The parts of a path after its root, with "." dropped and ".." resolved by name.
@@ -268,7 +262,7 @@ void note_created(const std::string& native_path) {
   struct stat info {};
   if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return;
   if (Listing* listing = cached(info)) {
-    add_name(*listing, std::move(name));
+    listing->names.add(name);
     listing->stamp = stamp_of(info);
   }
 }
@@ -280,8 +274,7 @@ void note_removed(const std::string& native_path) {
   if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return;
   Listing* listing = cached(info);
   if (listing == nullptr) return;
-  const auto least = listing->least_by_folded_name.find(lower_cased(name));
-  if (least != listing->least_by_folded_name.end() && least->second == name) {
+  if (listing->names.find(name) == std::string_view(name)) {
     // Other names of the same letters may lie behind it: the next look lists anew.
     listings().erase(listings().begin() + (listing - listings().data()));
     return;
