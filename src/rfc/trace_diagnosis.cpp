@@ -3,14 +3,12 @@
 #include <string_view>
 
 #include "base/platform/files.h"
+#include "config/line_pieces.h"
 #include "report/messages.h"
 
 namespace kolvameno {
 
 namespace {
-
-// The trace file is read in pieces of this many characters; each piece counts as a line.
-constexpr std::size_t kPieceWidth = 99;
 
 constexpr std::string_view kBlockStart = "**** ERROR ";
 constexpr std::string_view kErrorLine = "ERROR ";
@@ -35,7 +33,7 @@ std::string diagnose_trace() {
 
   std::string error_text;
   std::string line;
-  while (file->read_piece(kPieceWidth, line)) {
+  while (file->read_piece(kShortPieceWidth, line)) {
     std::string_view view(line);
     if (view.substr(0, kBlockStart.size()) == kBlockStart) error_text.clear();
     if (view.substr(0, kErrorLine.size()) == kErrorLine) error_text = tail(line, kErrorTextStart);

@@ -12,6 +12,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
+#include "support/expected_output.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -49,18 +50,8 @@ outcome = failure No such transaction
 constexpr const char* kPrtgProfile =
     "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00";
 
-// Measured values and times of day differ from run to run; their form does not.
-std::string masked(const std::string& out) {
-  std::string text = std::regex_replace(out, std::regex("\\* [0-9]{2}:[0-9]{2}:[0-9]{2} "),
-                                        "* hh:mm:ss ");
-  return std::regex_replace(text, std::regex("(<Value>|: )[0-9]{4,}"), "$1#");
-}
-
-std::string xml_channel(const std::string& label) {
-  return "\n<Result><Channel>" + label +
-         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
-         "<Value>#</Value></Result>\n";
-}
+using kvtest::masked;
+using kvtest::xml_channel;
 
 std::string xml_document(const std::string& text) {
   return "\n<Prtg>\n\n<Text>" + text + "</Text>\n" + xml_channel("RFC-Open Time") +

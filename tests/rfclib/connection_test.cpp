@@ -84,6 +84,20 @@ TEST_F(Connection, AnUnreachablePortFailsTheOpenAtOnce) {
   EXPECT_EQ(std::string(error.internal_status), "RfcOpen partner " + partner);
 }
 
+// A host of 60 characters: with the partner first, the 83 characters of the trace line
+// that the sensor's diagnosis reads would end before the resolver's reason.
+TEST_F(Connection, AnUnknownHostsReasonSurvivesTheTracesCut) {
+  const std::string host = std::string(52, 'h') + ".invalid";
+  RfcHostRecord record{host.c_str(), 0, nullptr, nullptr};
+  RfcOpenOptions options{"PRD", 0, &record, "100", "MONITOR", kPassword, "E", 0};
+  EXPECT_EQ(RfcOpen(&options), 0u);
+  const std::string diagnosis = diagnosis_of(read_file("Dev_Rfc.Trc"));
+  const std::size_t partner = diagnosis.find(": partner " + host.substr(0, 10));
+  ASSERT_NE(partner, std::string::npos) << diagnosis;
+  EXPECT_GT(partner, 0u) << "no reason before the partner: " << diagnosis;
+  EXPECT_EQ(diagnosis.substr(diagnosis.size() - 3), "...") << diagnosis;
+}
+
 TEST_F(Connection, TheR2GatewayRecordRoutesThroughTheGateway) {
   const std::string service = std::to_string(port("PRD"));
   RfcGatewayRecord gateway{"127.0.0.1", service.c_str()};
