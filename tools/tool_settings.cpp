@@ -1,4 +1,6 @@
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "tools/commands.h"
 #include "config/settings.h"
@@ -12,8 +14,10 @@ std::optional<std::string> load_tool_settings(const std::optional<std::string>& 
     }
     return std::nullopt;
   }
-  std::ifstream text(*config_file, std::ios::binary);
-  if (!text) return "cannot read the settings file " + *config_file;
+  std::ifstream file(*config_file, std::ios::binary);
+  if (!file) return "cannot read the settings file " + *config_file;
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return "cannot read the settings file " + *config_file;
   Settings loaded;
   if (MaybeFailure failure = parse_settings(text, loaded)) {
     return "settings file " + *config_file + ": " + failure->message;
