@@ -5,8 +5,17 @@
 
 #include "base/ascii.h"
 #include "base/platform/path_mapping.h"
+#include "base/platform/regular_file.h"
 
 #include <sys/stat.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#else
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace kolvameno::platform {
 
@@ -84,16 +93,19 @@ std::optional<std::string> matched_after_miss(std::string_view windows_path,
 
 #endif
 
-namespace {
-constexpr std::size_t kTextBufferBytes = 4096;
-}  // namespace
-
-TextFile::TextFile(std::FILE* file) : file_(file), buffer_(new char[kTextBufferBytes]) {
-  if (file_ != nullptr) std::setvbuf(file_, buffer_.get(), _IOFBF, kTextBufferBytes);
-}
+TextFile::TextFile(std::FILE* file, std::uint64_t limit, std::unique_ptr<char[]> buffer)
+    : file_(file), buffer_(std::move(buffer)), left_(limit), bounded_(limit != 0) {}
 
 TextFile::~TextFile() {
   if (file_ != nullptr) std::fclose(file_);
+}
+
+int TextFile::raw_char() {
+  if (bounded_) {
+    if (left_ == 0) return EOF;
+    --left_;
+  }
+  return std::getc(file_);
 }
 
 int TextFile::text_char() {
@@ -103,7 +115,7 @@ int TextFile::text_char() {
     c = raw_pending_;
     raw_pending_ = kNone;
   } else {
-    c = std::getc(file_);
+    c = raw_char();
   }
   if (!kEmulateTextMode) return c;
   if (c == kCtrlZ) {
@@ -111,7 +123,7 @@ int TextFile::text_char() {
     return EOF;
   }
   if (c == '\r') {
-    const int after = std::getc(file_);
+    const int after = raw_char();
     if (after == '\n') return '\n';
     raw_pending_ = after;
   }
@@ -164,38 +176,58 @@ bool TextFile::read_piece(std::size_t width, std::string& piece) {
 
 namespace {
 
-// Windows cannot open a directory as a file; POSIX can, so a directory is refused here.
-// Returns `file`, or null (having closed it) when it is a directory.
-std::FILE* refuse_directory(std::FILE* file) {
-#ifndef _WIN32
-  struct stat info {};
-  if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-    std::fclose(file);
-    return nullptr;
-  }
-#endif
-  return file;
-}
-
-// Opens the file `windows_path` names in `mode`, looking as written_path() says.
-std::FILE* open_read(std::string_view windows_path, const char* mode) {
+// Opens the file `windows_path` names, looking as written_path() says.
+OpenedFile open_mapped(std::string_view windows_path, bool text_mode, std::uint64_t limit) {
   const std::optional<std::string> path = written_path(windows_path);
-  if (!path) return nullptr;
-  std::FILE* file = std::fopen(path->c_str(), mode);
-  if (file == nullptr && errno == ENOENT) {
+  if (!path) return {};
+  OpenedFile opened = open_regular_file(*path, text_mode, limit);
+  if (opened.refusal == FileRefusal::Missing) {
     if (const std::optional<std::string> matched = matched_after_miss(windows_path, *path)) {
-      file = std::fopen(matched->c_str(), mode);
+      opened = open_regular_file(*matched, text_mode, limit);
     }
   }
-  return refuse_directory(file);
+  return opened;
+}
+
+std::unique_ptr<TextFile> open_text_file(std::string_view windows_path, std::uint64_t limit,
+                                         std::uint64_t tail) {
+  OpenedFile opened = open_mapped(windows_path, !kEmulateTextMode, limit);
+  if (opened.file == nullptr) return nullptr;
+  // The stream gets its buffer before the first read: the C library would otherwise ask the
+  // file's status a second time to choose one.
+  constexpr std::size_t kBufferBytes = 4096;
+  std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
+  std::setvbuf(opened.file, buffer.get(), _IOFBF, kBufferBytes);
+  if (tail == 0 || opened.size <= tail) {
+    return std::make_unique<TextFile>(opened.file, limit != 0 ? limit : tail, std::move(buffer));
+  }
+  // From the first line that begins inside the tail: a seek to the byte before it, then on
+  // to the byte after the next line feed (that byte itself, when it is one).
+  const auto start = static_cast<std::int64_t>(opened.size - tail - 1);
+#ifdef _WIN32
+  const bool sought = _fseeki64(opened.file, start, SEEK_SET) == 0;
+#else
+  const bool sought = fseeko(opened.file, static_cast<off_t>(start), SEEK_SET) == 0;
+#endif
+  if (!sought) {
+    std::fclose(opened.file);
+    return nullptr;
+  }
+  for (std::uint64_t skipped = 0; skipped <= tail; ++skipped) {
+    const int c = std::getc(opened.file);
+    if (c == EOF || c == '\n') break;
+  }
+  return std::make_unique<TextFile>(opened.file, tail, std::move(buffer));
 }
 
 }  // namespace
 
-std::unique_ptr<TextFile> open_text(std::string_view windows_path) {
-  std::FILE* file = open_read(windows_path, kTextReadMode);
-  if (file == nullptr) return nullptr;
-  return std::make_unique<TextFile>(file);
+std::unique_ptr<TextFile> open_text(std::string_view windows_path, std::uint64_t limit) {
+  return open_text_file(windows_path, limit, 0);
+}
+
+std::unique_ptr<TextFile> open_text_tail(std::string_view windows_path, std::uint64_t tail) {
+  return open_text_file(windows_path, 0, tail);
 }
 
 bool file_exists(std::string_view windows_path) {
@@ -211,18 +243,47 @@ bool file_exists(std::string_view windows_path) {
   return status == 0 && S_ISREG(info.st_mode);
 }
 
-std::FILE* open_binary_read(std::string_view windows_path) {
-  return open_read(windows_path, "rb");
+std::FILE* open_binary_read(std::string_view windows_path, std::uint64_t limit) {
+  return open_mapped(windows_path, false, limit).file;
 }
 
 std::FILE* create_binary(std::string_view windows_path) {
   const std::optional<std::string> path = native_path(windows_path);
   if (!path) return nullptr;
+#ifdef _WIN32
   std::FILE* file = std::fopen(path->c_str(), "wb");
-#ifndef _WIN32
-  if (file != nullptr) note_created(*path);
-#endif
+  if (file == nullptr) return nullptr;
+  // A device name (CON, NUL, a pipe) would take the bytes; only a disk file is written.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    return nullptr;
+  }
   return file;
+#else
+  // Non-blocking, so that a FIFO under the name fails at once (without a reader) instead of
+  // waiting; anything but a regular file is then refused before a byte goes to it.
+  int fd;
+  do {
+    fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  note_created(*path);
+  return file;
+#endif
 }
 
 bool remove_file(std::string_view windows_path) {

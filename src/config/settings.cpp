@@ -112,7 +112,8 @@ MaybeFailure parse_settings(std::string_view text, Settings& out) {
 }
 
 MaybeFailure load_settings() {
-  const platform::InstallationFile file = platform::read_installation_file(kSettingsFileName);
+  platform::InstallationFile file =
+      platform::read_installation_file(kSettingsFileName, kSettingsFileLimit);
   Settings loaded;
   if (file.exists) {
     if (!file.content) return Failure{msg::settings_unreadable()};
