@@ -17,7 +17,6 @@
 #include <iterator>
 #include <string>
 
-#include "base/platform/host_lookup.h"
 #include "check/call_structures.h"
 #include "rfc32.h"
 
@@ -43,9 +42,6 @@ void visit(ItHandle table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef KOLVAMENO_STATIC_C_LIBRARY
-  kolvameno::platform::hold_host_lookup_to_built_in_sources();  // as the sensor does
-#endif
   const bool times = argc == 8 && std::strcmp(argv[7], "--times") == 0;
   if (argc != 7 && !times) {
     std::fputs("usage: bare_check GWHOST GWSERVICE CLIENT USER PASSWORD TCODE [--times]\n",
