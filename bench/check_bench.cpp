@@ -13,7 +13,8 @@
 //      process_floor (a static C program that only exits), floor_client (a static C program
 //      that makes the same exchange over the wire: connect, logon, call, logoff) and
 //      bare_check (the same exchange through the rfc32 library, nothing of the sensor's own
-//      work); the quotients of the check's wall time over the others', round by round;
+//      work); the quotients of the check's wall time over the others', round by round; and
+//      the peak memory of each, from runs of their own through peak_rss;
 //   2. fidelity: the four reported times of checks against DLY, each above its delay by how
 //      much (never below it); bare_check's own timing of the same exchanges;
 //   3. a crowded working directory: the check run in a working directory of 10,000 files
@@ -114,7 +115,7 @@ struct Programs {
   fs::path process_floor;
   fs::path floor_client;
   fs::path bare_check;
-  std::string suffix;  // ".exe" under Wine
+  fs::path peak_rss;  // natively: the program that tells a program's peak memory
 
   std::vector<std::string> command(const fs::path& program,
                                    const std::vector<std::string>& arguments) const {
@@ -127,7 +128,8 @@ struct Programs {
 
 Programs native_programs(const fs::path& build) {
   const fs::path bench = build / "bench";
-  return {{}, bench / "process_floor", bench / "floor_client", bench / "bare_check", ""};
+  return {{}, bench / "process_floor", bench / "floor_client", bench / "bare_check",
+          bench / "peak_rss"};
 }
 
 // 1. The check beside the floors, and its peak memory.
@@ -157,13 +159,26 @@ void side_by_side(const Programs& programs, const bench::Installation& install,
       "floor_client: static C, the same exchange",
       "bare_check: the exchange through rfc32",
   };
+  // Peak memory from runs of their own, started through peak_rss (not under Wine, whose
+  // processes are not the program's alone).
+  std::vector<Spread> peaks(contenders.size());
+  if (!wine) {
+    const int peak_runs = std::max(10, rounds / 20);
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+      std::vector<double> kib;
+      for (int r = 0; r < peak_runs; ++r) {
+        kib.push_back(bench::peak_kib(programs.peak_rss, contenders[i].argv,
+                                      contenders[i].directory));
+      }
+      peaks[i] = bench::spread_of(kib);
+    }
+  }
   std::printf("| Program | Wall min | Wall median | Wall max |%s\n|---|---|---|---|%s\n",
               wine ? "" : " Peak RSS median | Peak RSS max |", wine ? "" : "---|---|");
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Spread wall = bench::spread_of(bench::wall_times(runs[i]));
-    const Spread peak = bench::spread_of(bench::peak_kib(runs[i]));
     std::printf("| %s | %s |", kWhat[i], row(wall, 3, " ms").c_str());
-    if (!wine) std::printf(" %.0f KiB | %.0f KiB |", peak.median, peak.max);
+    if (!wine) std::printf(" %.0f KiB | %.0f KiB |", peaks[i].median, peaks[i].max);
     std::printf("\n");
   }
   std::printf("\n| Quotient of wall times, round by round | Min | Median | Max | Target |\n"
@@ -176,10 +191,9 @@ void side_by_side(const Programs& programs, const bench::Installation& install,
     if (floor && !wine) verdict.require(ratio.median <= kFloorRatio);
   }
   if (!wine) {
-    const Spread peak = bench::spread_of(bench::peak_kib(runs[0]));
-    std::printf("\nPeak RSS of the check: %.0f KiB at most (target < %.0f KiB).\n", peak.max,
-                kPeakKib);
-    verdict.require(peak.max < kPeakKib);
+    std::printf("\nPeak RSS of the check: %.0f KiB at most (target < %.0f KiB).\n",
+                peaks[0].max, kPeakKib);
+    verdict.require(peaks[0].max < kPeakKib);
   }
 }
 
@@ -307,7 +321,7 @@ int measure(int argc, char** argv) {
                         bench / "process_floor.exe",
                         bench / "floor_client.exe",
                         bench / "bare_check.exe",
-                        ".exe"};
+                        {}};
     bench::Installation install(*windows / "kolvameno.exe", fs::path(prefix) / "drive_c");
     install.write_profile(tool, "ZER.P00", "ZER", sim.port("ZER"));
     const int wine_rounds = std::max(10, rounds / 20);

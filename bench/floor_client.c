@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   if (s == INVALID_SOCKET) return 4;
 
   payload.length = 0;
-  put_u32(&payload, 1); /* protocol version */
+  put_u32(&payload, 2); /* the protocol version of docs/protocol.md */
   put_text(&payload, argv[3]);
   put_text(&payload, argv[4]);
   put_text(&payload, argv[5]);

@@ -91,7 +91,7 @@ std::vector<int> sizes_of(const std::string& list) {
 class Bench {
  public:
   Bench(const fs::path& build, std::uint16_t port, int profiles)
-      : install_(build / "kolvameno") {
+      : install_(build / "kolvameno"), peak_rss_(build / "bench" / "peak_rss") {
     // Every entry a copy of one profile written by the tool; each routes to BEN.
     install_.write_profile(build / "kolvameno-profile", "SYS0000001.P00", "BEN", port);
     const fs::path made = install_.exexml() / "SYS0000001.P00";
@@ -121,8 +121,20 @@ class Bench {
     return item_run(item_profile("SYS", size), size, size, directory);
   }
 
+  // The peak memory of an item run over the listing `profile` (bench::peak_kib).
+  double peak_of(const std::string& profile, const fs::path& directory) {
+    bench::write_text(install_.exexml() / "Dravilon.Prf", profile);
+    return bench::peak_kib(peak_rss_, {install_.sensor().string(), "X",
+                                       "ITEM=Response:Time,TRANID=SU01"},
+                           directory, std::chrono::minutes(10));
+  }
+  double peak(int size, const fs::path& directory) {
+    return peak_of(item_profile("SYS", size), directory);
+  }
+
  private:
   bench::Installation install_;
+  fs::path peak_rss_;
 };
 
 int measure(int argc, char** argv) {
@@ -166,15 +178,11 @@ int measure(int argc, char** argv) {
   std::printf("| 1 | %.1f ms | %.2f ms | - | |\n", baseline, baseline);
   for (int size : sizes) {
     std::vector<double> walls;
-    long peak = 0;
-    for (int i = 0; i < repeats; ++i) {
-      const bench::Run run = bench.systems_run(size, work);
-      walls.push_back(run.wall_ms);
-      peak = std::max(peak, run.max_rss_kib);
-    }
+    for (int i = 0; i < repeats; ++i) walls.push_back(bench.systems_run(size, work).wall_ms);
     const double median = bench::median(walls);
-    std::printf("| %d | %.1f ms | %.3f ms | %.3f ms | %ld KiB |\n", size, median, median / size,
-                size > 1 ? (median - baseline) / (size - 1) : std::nan(""), peak);
+    std::printf("| %d | %.1f ms | %.3f ms | %.3f ms | %.0f KiB |\n", size, median, median / size,
+                size > 1 ? (median - baseline) / (size - 1) : std::nan(""),
+                bench.peak(size, work));
     std::fflush(stdout);
   }
 
@@ -196,11 +204,13 @@ int measure(int argc, char** argv) {
   met = met && ratio.median <= kCrowdedRatio;
 
   if (missing > 0) {
-    const bench::Run run = bench.item_run(item_profile("NONE", missing), missing, 0, work);
+    const std::string listing = item_profile("NONE", missing);
+    const bench::Run run = bench.item_run(listing, missing, 0, work);
     std::printf("\n## %d entries without a profile\n\n", missing);
     std::printf("| Entries | Whole run | Per entry | Peak RSS | Target |\n|---:|---:|---:|---:|---|\n");
-    std::printf("| %d | %.2f s | %.2f us | %ld KiB | < %.0f s |\n", missing, run.wall_ms / 1000,
-                run.wall_ms * 1000 / missing, run.max_rss_kib, kMissingLimitMs / 1000);
+    std::printf("| %d | %.2f s | %.2f us | %.0f KiB | < %.0f s |\n", missing, run.wall_ms / 1000,
+                run.wall_ms * 1000 / missing, bench.peak_of(listing, work),
+                kMissingLimitMs / 1000);
     met = met && run.wall_ms < kMissingLimitMs;
   }
   std::printf("\nTargets %s.\n", met ? "met" : "MISSED");

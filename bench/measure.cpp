@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <stdexcept>
 
 namespace bench {
@@ -108,10 +110,18 @@ std::vector<double> wall_times(const std::vector<Run>& runs) {
   return times;
 }
 
-std::vector<double> peak_kib(const std::vector<Run>& runs) {
-  std::vector<double> peaks;
-  for (const Run& each : runs) peaks.push_back(static_cast<double>(each.max_rss_kib));
-  return peaks;
+double peak_kib(const std::filesystem::path& peak_rss, const std::vector<std::string>& argv,
+                const std::filesystem::path& directory, std::chrono::milliseconds limit) {
+  std::vector<std::string> probed = {peak_rss.string()};
+  probed.insert(probed.end(), argv.begin(), argv.end());
+  const Run result = run(probed, directory, "", limit);
+  constexpr std::string_view kMark = "peak-rss-kib ";
+  const std::size_t at = result.out.rfind(kMark);
+  if (result.exit_code != 0 || at == std::string::npos) {
+    throw std::runtime_error(argv[0] + " under peak_rss went wrong (exit code " +
+                             std::to_string(result.exit_code) + ")");
+  }
+  return std::atof(result.out.c_str() + at + kMark.size());
 }
 
 std::vector<double> paired_ratios(const std::vector<Run>& a, const std::vector<Run>& b) {

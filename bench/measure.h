@@ -52,11 +52,17 @@ struct Contender {
 std::vector<std::vector<Run>> interleaved(const std::vector<Contender>& contenders, int rounds,
                                           int warmup);
 
-// Wall times and peak memory of runs, and the quotients of two contenders' wall times round
-// by round.
+// Wall times of runs, and the quotients of two contenders' wall times round by round.
 std::vector<double> wall_times(const std::vector<Run>& runs);
-std::vector<double> peak_kib(const std::vector<Run>& runs);
 std::vector<double> paired_ratios(const std::vector<Run>& a, const std::vector<Run>& b);
+
+// The peak resident memory in KiB of `argv` run in `directory`, as the program `peak_rss`
+// (bench/peak_rss.c) tells it. The ru_maxrss of a run of this driver's own counts the pages
+// the child had from the driver before it ran its program: more than a megabyte. Throws
+// std::runtime_error when the run fails.
+double peak_kib(const std::filesystem::path& peak_rss, const std::vector<std::string>& argv,
+                const std::filesystem::path& directory,
+                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A benchmark's main(): runs `body`; an exception thrown from it ends the benchmark with
 // "NAME: what" on standard error and exit code 2 (it could not run), after the destructors on
