@@ -5,6 +5,7 @@
 
 #include "base/platform/installation.h"
 #include "base/key_value.h"
+#include "base/visible_text.h"
 
 namespace rfc32 {
 
@@ -73,7 +74,7 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
       seen = &call_seen;
       largest = kMaxCallTimeoutMs;
     } else {
-      error = where + "unknown key " + std::string(key);
+      error = where + "unknown key " + kolvameno::visible_text(key);
       return std::nullopt;
     }
     if (*seen) {
