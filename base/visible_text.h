@@ -10,7 +10,9 @@ namespace kolvameno {
 
 // `text` with each byte outside ' ' to '~' written as \xHH (two upper-case hex digits) and
 // each backslash as "\\", so that what is shown tells the bytes apart: "a\x00b", "C:\\x".
-inline std::string visible_text(std::string_view text) {
+// With `keep_8bit`, bytes from 0x80 up stay as they are (the letters of an 8-bit text);
+// only the control characters are written as \xHH then.
+inline std::string visible_text(std::string_view text, bool keep_8bit = false) {
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
@@ -18,7 +20,7 @@ inline std::string visible_text(std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\\') {
       shown += "\\\\";
-    } else if (byte >= 0x20 && byte <= 0x7E) {
+    } else if ((byte >= 0x20 && byte <= 0x7E) || (keep_8bit && byte >= 0x80)) {
       shown.push_back(c);
     } else {
       shown += "\\x";
