@@ -1,6 +1,6 @@
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "base/platform/regular_file.h"
 
 #include "tools/commands.h"
 #include "config/settings.h"
@@ -14,10 +14,12 @@ std::optional<std::string> load_tool_settings(const std::optional<std::string>& 
     }
     return std::nullopt;
   }
-  std::ifstream file(*config_file, std::ios::binary);
-  if (!file) return "cannot read the settings file " + *config_file;
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return "cannot read the settings file " + *config_file;
+  // Read whole within the bound of a settings file, as the sensor reads its own.
+  platform::FileContent content = platform::read_regular_file(*config_file, kSettingsFileLimit);
+  if (!content.bytes) {
+    return "cannot read the settings file " + *config_file + ": it " + content.reason;
+  }
+  const std::string& text = *content.bytes;
   Settings loaded;
   if (MaybeFailure failure = parse_settings(text, loaded)) {
     return "settings file " + *config_file + ": " + failure->message;
