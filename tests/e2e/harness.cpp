@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +247,8 @@ RunResult Installation::run(std::string_view name, const std::vector<std::string
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const std::string directory = work().string();
+  const std::string output_file = options.output_file ? options.output_file->string() : "";
+  const bool ignore_file_size_signal = options.file_size_limit && running_under_wine();
 
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
@@ -261,9 +264,17 @@ RunResult Installation::run(std::string_view name, const std::vector<std::string
   if (child == 0) {
     setpgid(0, 0);  // its own process group, so that a timeout ends what it started too
     const int input = options.input ? in_pipe[0] : open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0 ||
-        chdir(directory.c_str()) != 0) {
+    const int output = output_file.empty()
+                           ? out_pipe[1]
+                           : open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        dup2(err_pipe[1], 2) < 0 || chdir(directory.c_str()) != 0) {
       _exit(126);
+    }
+    if (options.file_size_limit) {
+      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      if (ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
     }
     execve(argv[0], argv.data(), envp.data());
     if (errno == ENOENT) {

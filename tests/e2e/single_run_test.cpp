@@ -54,7 +54,9 @@ group = SPACE PRD
 constexpr const char* kPrtgProfile =
     "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00";
 
+using kvtest::library_texts_masked;
 using kvtest::masked;
+using kvtest::rfc_error_report;
 using kvtest::xml_channel;
 
 std::string xml_document(const std::string& text) {
@@ -68,14 +70,15 @@ const std::string kSu01Text = "(PRD) SAP Kolvameno: TranId = SU01 (Respones-Time
 // A profile written by kolvameno-profile with the installation's own key, then put where the
 // sensor is to find it.
 void write_profile(const Installation& install, std::uint16_t port, const std::string& windows_path,
-                   const std::string& password = "secret") {
+                   const std::string& password = "secret",
+                   const std::string& gateway_host = "127.0.0.1") {
   RunOptions input;
   input.input = password + "\n";
   const RunResult made = install.run(
       "kolvameno-profile",
       {"new", "written.P00", "--extcompany", "Test", "--destination", "PRD", "--client", "100",
        "--user", "monitor", "--language", "E", "--mode", "R/3", "--hostname", "127.0.0.1",
-       "--sysnr", "00", "--gwhost", "127.0.0.1", "--gwservice", std::to_string(port)},
+       "--sysnr", "00", "--gwhost", gateway_host, "--gwservice", std::to_string(port)},
       input);
   ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
   const fs::path target = install.host_path(windows_path);
@@ -116,6 +119,14 @@ TEST_F(SingleRun, PrtgModePrintsFourChannelsAndRemovesTheTrace) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(trace_exists());
+}
+
+// The gateway is found by its name, through the hosts file, however the sensor is linked.
+TEST_F(SingleRun, GatewayHostIsLookedUpByName) {
+  write_profile(install, port(), kPrtgProfile, "secret", "localhost");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(masked(r.out), install.console(xml_document(kSu01Text)));
+  EXPECT_EQ(r.exit_code, 0);
 }
 
 TEST_F(SingleRun, MirvaleAndLobrinePrintWhatPrtgModePrints) {
@@ -216,25 +227,6 @@ TEST_F(SingleRun, RefusedLogonIsError1011) {
   const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(r.out, install.console(error_document("Error 1011: RFC-Open for PRD failed !")));
   EXPECT_EQ(r.exit_code, 2);
-}
-
-// The library's own texts (message, internal status) are matched by their form only.
-std::string rfc_error_report(const std::string& operation, const std::string& key,
-                             const std::string& status) {
-  return "RFC error\n"
-         "operation/code  : " + operation + "\n"
-         "key             : " + key + "\n"
-         "status          : " + status + "\n"
-         "message         : <text>\n"
-         "internal status : <text>\n"
-         "\n"
-         "* Programm aborted...\n"
-         "* Error at EoXput-File...\n";
-}
-
-std::string library_texts_masked(const std::string& out) {
-  return std::regex_replace(out, std::regex("\n(message {8}|internal status) : [^\r\n]+"),
-                            "\n$1 : <text>");
 }
 
 TEST_F(SingleRun, DroppedConnectionEndsInTheRfcErrorReport) {
