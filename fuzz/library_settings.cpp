@@ -7,15 +7,18 @@
 
 #include "rfclib/connect_string.h"
 #include "rfclib/library_settings.h"
+#include "rfclib/open_request.h"
 #include "rfclib/saprfc_ini.h"
+#include "rfclib/simulator/routing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
 
-  if (const auto timeouts = rfc32::parse_settings(text, error)) {
-    if (timeouts->connect_ms < 1 || timeouts->connect_ms > rfc32::kMaxConnectTimeoutMs ||
-        timeouts->call_ms < 1 || timeouts->call_ms > rfc32::kMaxCallTimeoutMs)
+  if (const auto settings = rfc32::parse_settings(text, error)) {
+    const rfc32::Timeouts& timeouts = settings->timeouts;
+    if (timeouts.connect_ms < 1 || timeouts.connect_ms > rfc32::kMaxConnectTimeoutMs ||
+        timeouts.call_ms < 1 || timeouts.call_ms > rfc32::kMaxCallTimeoutMs)
       __builtin_trap();  // a value outside what the library promises to accept
   }
 
@@ -24,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view destination = text.substr(0, end);
   const std::string_view ini = end == std::string_view::npos ? "" : text.substr(end + 1);
   if (const auto entry = rfc32::find_destination(ini, destination)) {
-    if (const auto route = rfc32::destination_route(*entry, error)) {
-      if (route->host.empty() || route->port == 0) __builtin_trap();
+    rfc32::OpenRequest request;
+    if (rfc32::route_request(*entry, request, error)) {
+      if (request.kind == rfc32::LogonKind::LoadBalanced) {
+        if (request.mshost.empty() || request.system_id.empty()) __builtin_trap();
+      } else if (const auto route = rfc32::simulator::request_route(request, error)) {
+        if (route->host.empty() || route->port == 0) __builtin_trap();
+      }
     }
   }
 
