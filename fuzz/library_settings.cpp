@@ -1,10 +1,11 @@
-// The library's texts: Rfc32.cfg, SapRfc.ini with the route of an entry, the connect string.
+// The library's texts: Rfc32.cfg, SapRfc.ini and the entry of a destination, the connect string.
 // Each parser gets the whole input; none may crash, and what they accept must hold.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "rfclib/connect_string.h"
 #include "rfclib/library_settings.h"
 #include "rfclib/open_request.h"
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view destination = text.substr(0, end);
   const std::string_view ini = end == std::string_view::npos ? "" : text.substr(end + 1);
   if (const auto entry = rfc32::find_destination(ini, destination)) {
+    // The entry found is the one of that destination, whatever the letter case.
+    if (!kolvameno::equals_ignoring_case(entry->name, destination)) __builtin_trap();
     rfc32::OpenRequest request;
     if (rfc32::route_request(*entry, request, error)) {
       if (request.kind == rfc32::LogonKind::LoadBalanced) {
