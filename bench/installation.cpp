@@ -36,15 +36,15 @@ Installation::Installation(const fs::path& sensor, const fs::path& drive_c) {
   sensor_ = bin / sensor.filename();
   fs::copy_file(sensor, sensor_);
   if (drive_c.empty()) {
-    write_text(bin / "Kolvameno.cfg", "Drive.C=" + (root_ / "drive_c").string() + "\n");
-    exexml_ = root_ / "drive_c";
+    drive_c_ = root_ / "drive_c";
+    write_text(bin / "Kolvameno.cfg", "Drive.C=" + drive_c_.string() + "\n");
     work_ = root_ / "work";
   } else {
+    drive_c_ = drive_c;
     write_text(bin / "Kolvameno.cfg", "");
-    exexml_ = drive_c;
     work_ = temporary_directory(drive_c, "kvbench-work");
   }
-  exexml_ = exexml_ / "Program Files" / "PRTG Network Monitor" / "Custom Sensors" / "ExeXml";
+  exexml_ = drive_c_ / "Program Files" / "PRTG Network Monitor" / "Custom Sensors" / "ExeXml";
   fs::create_directories(exexml_);
   fs::create_directories(work_);
 }

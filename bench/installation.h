@@ -30,6 +30,7 @@ class Installation {
   Installation& operator=(const Installation&) = delete;
 
   const fs::path& sensor() const { return sensor_; }
+  const fs::path& drive_c() const { return drive_c_; }
   const fs::path& work() const { return work_; }
   const fs::path& exexml() const { return exexml_; }
 
@@ -44,6 +45,7 @@ class Installation {
 
  private:
   fs::path root_;
+  fs::path drive_c_;
   fs::path crowded_;
   fs::path sensor_;
   fs::path work_;
