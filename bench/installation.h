@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -37,7 +38,7 @@ class Installation {
   // Writes the profile `exexml/file_name` with `tool` (kolvameno-profile): client 100, user
   // MONITOR, password "secret", routed to 127.0.0.1:`port` through the gateway.
   void write_profile(const fs::path& tool, const std::string& file_name,
-                     const std::string& destination, std::uint16_t port) const;
+                     const std::string& destination, std::uint16_t port);
 
   // A working directory beside work/ that holds `count` files (names the sensor never asks
   // for), made at the first call.
@@ -47,6 +48,7 @@ class Installation {
   fs::path root_;
   fs::path drive_c_;
   fs::path crowded_;
+  std::vector<fs::path> written_;  // the profiles written, removed at the end
   fs::path sensor_;
   fs::path work_;
   fs::path exexml_;
