@@ -80,7 +80,7 @@ int body(int argc, char** argv) {
   const std::uint16_t port = sim.port("ZER");
   bench::Installation simulator(build / "kolvameno");
   bench::Installation nwrfc(build / "kolvameno");
-  for (const bench::Installation* install : {&simulator, &nwrfc}) {
+  for (bench::Installation* install : {&simulator, &nwrfc}) {
     install->write_profile(build / "kolvameno-profile", "ZER.P00", "ZER", port);
     fs::copy_file(build / "bench" / "bare_check", install->sensor().parent_path() / "bare_check");
   }
