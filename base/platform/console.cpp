@@ -9,6 +9,10 @@ void print(std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+void print_error(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void flush_output() { std::fflush(stdout); }
 
 void exit_process(int exit_code) {

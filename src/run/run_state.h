@@ -31,6 +31,7 @@ struct RunState {
   std::string item_name;      // the measurement an item run reports, from "ITEM=" or the listing
 
   OutputMode output_mode = OutputMode::ExeXml;
+  bool strict = false;  // Strict=Yes in the settings (report/report_style.h)
 
   std::string startup_line;   // "* hh:mm:ss SAP Kolvameno Vers ...", printed when echoing
 

@@ -26,7 +26,7 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
   const RunState& state = run_state();
   SystemResult result;
   result.start_clock = platform::elapsed_ms();
-  install_rfc_environment();
+  install_rfc_environment(steps.item.has_value());
   clear_document();
   if (steps.before_open) steps.before_open();
 
