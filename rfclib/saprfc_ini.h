@@ -17,6 +17,7 @@
 // reached through GWHOST and GWSERV. Other types cannot be opened by this library.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@
 namespace rfc32 {
 
 inline constexpr const char* kSapRfcIniName = "SapRfc.ini";
+// SapRfc.ini is read whole or not at all; one larger than this is refused with its reason.
+inline constexpr std::uint64_t kSapRfcIniLimit = 8u << 20;
 
 struct Destination {
   std::string name;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "base/platform/process_id.h"
+#include "base/platform/regular_file.h"
 
 namespace rfc32 {
 
@@ -43,14 +44,9 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
 
 void append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
   const std::string block = trace_block(stamp_now(), where, key, message);
-  // Text mode: on Windows the lines end in CR LF, as a trace file there does.
-  std::FILE* file = std::fopen(kTraceFileName, "a");
-  if (file == nullptr) return;
-  // A buffer that holds the whole block (twice over, for CR LF), so it leaves in one write.
-  std::string buffer(2 * block.size() + 16, '\0');
-  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-  std::fwrite(block.data(), 1, block.size(), file);
-  std::fclose(file);
+  // Text mode: on Windows the lines end in CR LF, as a trace file there does. A trace file
+  // that cannot be written (or is no regular file: a FIFO is never waited for) is skipped.
+  kolvameno::platform::append_regular_file(kTraceFileName, block);
 }
 
 }  // namespace rfc32

@@ -13,6 +13,11 @@ namespace {
 // Threads kept waiting per system once their connections are done.
 constexpr int kIdleThreads = 2;
 
+// How long a listener rests after a failed accept (out of file descriptors or memory): the
+// connection waiting stays in the backlog, so an accept again at once would fail again and
+// again, at full speed.
+constexpr int kAcceptBackOffMs = 100;
+
 }  // namespace
 
 Server::Server(Log& log) : log_(log) {}
@@ -100,7 +105,13 @@ void Server::work(Listener& listener, Worker& self) {
       if (platform::wait_readable({&listener.socket, &stop_reader_}, -1) != 0) break;
       platform::SocketError error;
       connection = platform::accept_connection(listener.socket, error);
-      if (!connection.valid()) continue;
+      if (!connection.valid()) {
+        if (!listener.accept_failing) log_.line(listener.system.id + ": accept failed: " + error.text);
+        listener.accept_failing = true;
+        if (platform::wait_readable({&stop_reader_}, kAcceptBackOffMs) == 0) break;
+        continue;
+      }
+      listener.accept_failing = false;
       if (active_.load() >= kMaxConnections) {
         log_.line(listener.system.id + ": too many connections, one refused");
         continue;  // closed as it leaves scope

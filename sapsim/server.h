@@ -32,7 +32,9 @@
 namespace sapsim {
 
 // The most connections served at once, over all systems. A connection beyond them is closed
-// at once (the client sees its logon fail), so a flood cannot exhaust the host.
+// at once (the client sees its logon fail), so a flood cannot exhaust the host. When an
+// accept fails all the same (no file descriptor or memory left), the listener rests a
+// moment before it tries again instead of spinning.
 inline constexpr std::size_t kMaxConnections = 256;
 
 class Server {
@@ -66,6 +68,7 @@ class Server {
     std::uint16_t port = 0;
     std::mutex turn;  // held by the one thread that waits at the listener
     int idle = 0;     // threads of this listener not serving a connection; under mutex_
+    bool accept_failing = false;  // the last accept failed (told once); under turn
   };
   struct Worker {
     std::thread thread;

@@ -167,15 +167,16 @@ bool asks_for_strict(std::string_view text) {
 }
 
 MaybeFailure load_settings() {
-  const platform::InstallationFile file = platform::read_installation_file(kSettingsFileName);
+  platform::InstallationFile file =
+      platform::read_installation_file(kSettingsFileName, kSettingsFileLimit);
   Settings loaded;
   if (file.exists) {
     if (!file.content) return Failure{msg::settings_unreadable(kSettingsFileName)};
-    std::istringstream text(*file.content);
+    std::istringstream text(std::move(*file.content));  // taken over, not copied
     if (MaybeFailure failure = parse_settings(text, loaded)) {
       // The rest stays at the defaults; the strict mode asked for is kept for the error
       // document that reports the file.
-      current().strict = asks_for_strict(*file.content);
+      current().strict = asks_for_strict(text.str());
       return failure;
     }
   }

@@ -276,6 +276,7 @@ TEST_F(SingleRun, ConsoleEchoFramesTheDocument) {
 }
 
 struct EchoCase {
+  const char* name;
   std::vector<std::string> parameters;  // the arguments after the profile
   std::string shown;                    // in the Executing line
   std::string code;                     // in the Checking line
@@ -298,14 +299,16 @@ TEST_P(SingleRunEcho, ExecutingLineShowsTheShortenedParameters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, SingleRunEcho,
-    ::testing::Values(EchoCase{{"TRANID=SU01#"}, "TRANID=SU01", "SU01"},
-                      EchoCase{{"TRANID=SU01", "$"}, "TRANID=SU01 $", "SU01"},
-                      EchoCase{{"TRANID=SU01@x#y"}, "TRANID=SU01", "SU01"},
-                      EchoCase{{"(Parameters", "#ABC"}, "(No Parameters)", ""},
-                      EchoCase{{"(No", "#ABC"}, "(No Parameters)", ""},
-                      EchoCase{{"@TRANID=SU01"}, "(No Parameters)", "SU01"},
-                      // Shown as no parameters, yet the code is read where it was typed.
-                      EchoCase{{"#TRANID=su01"}, "(No Parameters)", "SU01"}));
+    ::testing::Values(
+        EchoCase{"EndsAtHash", {"TRANID=SU01#"}, "TRANID=SU01", "SU01"},
+        EchoCase{"ThirdArgumentJoined", {"TRANID=SU01", "$"}, "TRANID=SU01 $", "SU01"},
+        EchoCase{"EndsAtAt", {"TRANID=SU01@x#y"}, "TRANID=SU01", "SU01"},
+        EchoCase{"ParametersWordAlone", {"(Parameters", "#ABC"}, "(No Parameters)", ""},
+        EchoCase{"NoWordAlone", {"(No", "#ABC"}, "(No Parameters)", ""},
+        EchoCase{"AtFirst", {"@TRANID=SU01"}, "(No Parameters)", "SU01"},
+        // Shown as no parameters, yet the code is read where it was typed.
+        EchoCase{"HashFirst", {"#TRANID=su01"}, "(No Parameters)", "SU01"}),
+    [](const ::testing::TestParamInfo<EchoCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SingleRun, LongTransactionCodeIsShownWholeAndSentAsItsFirstTwenty) {
   set_up(install, "EXEXML");

@@ -1,6 +1,8 @@
 // Opening and closing connections to a simulated system: logon, routing, timeouts, RfcClose.
+#include <filesystem>
 #include <thread>
 
+#include "base/special_files.h"
 #include "rfclib/sim_fixture.h"
 
 namespace rfclib_test {
@@ -216,6 +218,50 @@ INSTANTIATE_TEST_SUITE_P(
                            "Secret-1 CLIENT=100 DEST=PRD",
                            "the connect string begins with text that is no field"}),
     open_ex_failure_name);
+
+// SapRfc.ini is read whole or refused with its reason: never cut, never taken for absent.
+TEST_F(Connection, OpenExRefusesASapRfcIniThatCannotBeReadWhole) {
+  const std::string entry =
+      "DEST=PRD\nGWHOST=127.0.0.1\nGWSERV=" + std::to_string(port("PRD")) + "\n";
+  const char* connect = "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD";
+  // Past its bound by one byte: the entry at its start is not used.
+  write_file("SapRfc.ini", entry + std::string(8u << 20, '*').substr(entry.size() - 1));
+  RfcErrorInfo info{};
+  EXPECT_EQ(RfcOpenEx(connect, &info), 0u);
+  EXPECT_STREQ(info.message, "SapRfc.ini is larger than 8388608 bytes");
+  EXPECT_STREQ(info.key, "RFC_ERROR_CONFIGURATION");
+
+  // At its bound it is read.
+  write_file("SapRfc.ini", entry + std::string(8u << 20, '*').substr(entry.size()));
+  const RfcHandle handle = RfcOpenEx(connect, &info);
+  EXPECT_NE(handle, 0u) << last_error().message;
+  RfcClose(handle);
+
+  std::filesystem::remove(directory_ / "SapRfc.ini");
+  std::filesystem::create_directory(directory_ / "SapRfc.ini");
+  EXPECT_EQ(RfcOpenEx(connect, &info), 0u);
+  EXPECT_STREQ(info.message, "SapRfc.ini is not a regular file");
+}
+
+#ifndef _WIN32
+TEST_F(Connection, SpecialFilesInTheWorkingDirectoryAreNeverWaitedFor) {
+  const std::filesystem::path ini = directory_ / "SapRfc.ini";
+  const std::filesystem::path trace = directory_ / "Dev_Rfc.Trc";
+  ASSERT_TRUE(kolvameno::testing::make_fifo(ini));
+  ASSERT_TRUE(kolvameno::testing::make_fifo(trace));
+  RfcErrorInfo info{};
+  // The failure is traced: the FIFO in place of the trace file is skipped as well.
+  kolvameno::testing::expect_returns_promptly(ini, [&] {
+    EXPECT_EQ(RfcOpenEx("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", &info), 0u);
+  });
+  EXPECT_STREQ(info.message, "SapRfc.ini is not a regular file");
+
+  std::filesystem::remove(ini);
+  kolvameno::testing::link_to_endless_device(ini);
+  EXPECT_EQ(RfcOpenEx("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", &info), 0u);
+  EXPECT_STREQ(info.message, "SapRfc.ini is not a regular file");
+}
+#endif
 
 }  // namespace
 }  // namespace rfclib_test
