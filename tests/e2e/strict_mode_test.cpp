@@ -192,6 +192,16 @@ TEST_F(DocumentTexts, InStrictModeABrokenConnectionFailsOnlyItsSystem) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
+// A settings file with a wrong line is reported in the strict mode it asks for.
+TEST_F(DocumentTexts, InStrictModeABadSettingsLineIsReportedInIt) {
+  install_.write_settings("Colour<x>=Blue\nstrict = yes\n");
+  const RunResult r = install_.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(r.out, install_.console(error_document(
+                       "Error 1092: Unknown Setting Colour&lt;x&gt; at Line 1 in Settings-File "
+                       "Kolvameno.cfg found...")));
+  EXPECT_EQ(r.exit_code, 2);
+}
+
 // The text dialects are no XML: Strict=Yes changes nothing there.
 TEST_F(DocumentTexts, InTheTextDialectsStrictModeChangesNothing) {
   strict("OutputMode=Dunmoric\n");
