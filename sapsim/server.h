@@ -1,5 +1,6 @@
-// The simulator as a server: one listener on loopback per configured system, a thread per
-// connection, and a clean stop. Usable inside a test process as well as by the program.
+// The simulator as a server: one listener on loopback per configured system and message
+// server, a thread per connection, and a clean stop. Usable inside a test process as well as
+// by the program.
 //
 // Each system has a small pool of threads that take turns at its listener: the thread that
 // accepts a connection serves it itself (no hand-over on the way to the logon's answer) and
@@ -19,6 +20,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,10 +51,12 @@ class Server {
   // listener cannot be set up (e.g. its port is taken); nothing is left listening then.
   bool start(const Config& config, std::string& error);
 
-  // The port a system listens on; 0 for a system not configured.
-  std::uint16_t port(std::string_view system_id) const;
+  // The port a system listens on, or the message server of system SID under the name
+  // "sapmsSID" (the service name SAP gives it); 0 for one not configured.
+  std::uint16_t port(std::string_view name) const;
 
-  // Every system with its port, in the order of the configuration.
+  // Every system with its port, in the order of the configuration, then every message
+  // server ("sapmsSID").
   std::vector<std::pair<std::string, std::uint16_t>> ports() const;
 
   // Connections being served now.
@@ -63,7 +67,10 @@ class Server {
 
  private:
   struct Listener {
+    std::string name;  // the system ID, or "sapmsSID" for a message server
     SystemConfig system;
+    std::optional<MessageServerConfig> message_server;  // set for a message server
+    std::atomic<std::size_t> sessions{0};                // connections served now
     kolvameno::platform::Socket socket;
     std::uint16_t port = 0;
     std::mutex turn;  // held by the one thread that waits at the listener
@@ -76,6 +83,9 @@ class Server {
   };
 
   void work(Listener& listener, Worker& self);
+  void serve(Listener& listener, kolvameno::platform::Socket connection);
+  // Sets up a listener; false, with `error`, when its port cannot be had.
+  bool listen(std::unique_ptr<Listener> listener, std::uint16_t port, std::string& error);
   // Starts a thread for `listener`; takes mutex_. False when no thread can be had.
   bool add_worker(Listener& listener);
   void reap_finished();  // joins threads that ended; caller holds mutex_
@@ -94,7 +104,8 @@ class Server {
   bool started_ = false;
 };
 
-// The ready-file's text: one line "SID PORT" per system.
+// The ready-file's text: one line "SID PORT" per system, then "sapmsSID PORT" per message
+// server.
 std::string ready_file_text(const Server& server);
 
 }  // namespace sapsim

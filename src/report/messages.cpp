@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/visible_text.h"
+
 namespace kolvameno::msg {
 
 namespace {
@@ -74,6 +76,9 @@ std::string global_sensor_not_found(std::string_view second_argument) {
   return make("Error 1030: Global Sensor ", second_argument, " not found...");
 }
 
+// The settings messages show what they quote of the file through visible_text(): a bad byte
+// of a bad file (a NUL, a line end, an escape) never reaches standard output as itself. The
+// file is named as the reader was given it.
 std::string settings_unreadable(std::string_view file) {
   return make("Error 1090: Settings-File ", file, " cannot be read...");
 }
@@ -82,19 +87,19 @@ std::string settings_malformed_line(std::string_view file, int line_number) {
               " found...");
 }
 std::string settings_unknown_key(std::string_view file, int line_number, std::string_view key) {
-  return make("Error 1092: Unknown Setting " + std::string(key) + " at Line " +
+  return make("Error 1092: Unknown Setting " + visible_text(key) + " at Line " +
                   line_text(line_number) + " in Settings-File ",
               file, " found...");
 }
 std::string settings_duplicate_key(std::string_view file, int line_number,
                                    std::string_view key) {
-  return make("Error 1093: Setting " + std::string(key) + " given twice at Line " +
+  return make("Error 1093: Setting " + visible_text(key) + " given twice at Line " +
                   line_text(line_number) + " in Settings-File ",
               file, "...");
 }
 std::string settings_bad_output_mode(std::string_view file, int line_number,
                                      std::string_view value) {
-  return make("Error 1094: Invalid OutputMode " + std::string(value) + " at Line " +
+  return make("Error 1094: Invalid OutputMode " + visible_text(value) + " at Line " +
                   line_text(line_number) + " in Settings-File ",
               file, " found...");
 }
@@ -105,12 +110,12 @@ std::string settings_bad_password_key(std::string_view file, int line_number) {
               file, " found...");
 }
 std::string settings_bad_drive(std::string_view file, int line_number, std::string_view key) {
-  return make("Error 1096: Invalid Drive-Directory " + std::string(key) + " at Line " +
+  return make("Error 1096: Invalid Drive-Directory " + visible_text(key) + " at Line " +
                   line_text(line_number) + " in Settings-File ",
               file, " found...");
 }
 std::string settings_bad_strict(std::string_view file, int line_number, std::string_view value) {
-  return make("Error 1097: Invalid Strict " + std::string(value) + " at Line " +
+  return make("Error 1097: Invalid Strict " + visible_text(value) + " at Line " +
                   line_text(line_number) + " in Settings-File ",
               file, " found...");
 }

@@ -7,6 +7,17 @@ namespace kolvameno {
 
 namespace {
 
+// Room kept free while the text element is open, for all that must still follow it in a
+// document: the element's end, the four channels of a check (each well under 200
+// characters) and the document's end. So a free text too long for the document is
+// shortened inside its element, and the document still closes whole.
+constexpr std::size_t kClosingRoom = 1024;
+
+bool& text_open() {
+  static bool open = false;
+  return open;
+}
+
 std::string& document() {
   static std::string text = [] {
     std::string empty;
@@ -24,7 +35,12 @@ constexpr std::string_view kErrorHead = "<Prtg>\n<Error>1</Error>\n<Text>";
 constexpr std::string_view kErrorTail = "</Text>\n</Prtg>\n";
 constexpr std::string_view kErrorEndingHead = "\n<Error>1</Error>\n<Text>";
 
-std::size_t room() { return kDocumentCapacity - document().size(); }
+// What may still be appended.
+std::size_t room() {
+  const std::size_t limit = text_open() ? kDocumentCapacity - kClosingRoom : kDocumentCapacity;
+  const std::size_t size = document().size();
+  return size < limit ? limit - size : 0;
+}
 
 // Markup, and texts in their document form.
 void append_raw(std::string_view text) { document().append(text.substr(0, room())); }
@@ -51,7 +67,10 @@ void set_with_message(std::string_view head, std::string_view message) {
 
 const std::string& document_text() { return document(); }
 
-void clear_document() { document().clear(); }
+void clear_document() {
+  document().clear();
+  text_open() = false;
+}
 
 void append_document(std::string_view text) { append_raw(document_form(text, room())); }
 
@@ -66,9 +85,13 @@ void BeginDocument() {
   if (writes_prtg_xml()) append_raw("\n<Prtg>\n");
 }
 
-void BeginText() { append_raw(writes_prtg_xml() ? "\n<Text>" : "\n# "); }
+void BeginText() {
+  append_raw(writes_prtg_xml() ? "\n<Text>" : "\n# ");
+  text_open() = true;
+}
 
 void EndText() {
+  text_open() = false;
   if (writes_prtg_xml()) {
     append_raw("</Text>\n");
   } else if (report_style().output_mode == OutputMode::Ferrask &&

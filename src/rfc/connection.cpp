@@ -30,16 +30,29 @@ bool names_local_file(const std::string& destination) {
   return destination.find_first_of("\\/:") == std::string::npos;
 }
 
-// Copies the open per-destination file byte for byte to "SapRfc.ini". False when the copy
-// cannot be made in full: the library would read a cut configuration.
+// Whether the per-destination file of `destination` is "SapRfc.ini" itself (the
+// destination INI, in any case, as Windows finds file names): it is then already in place,
+// and copying it would empty it before a byte of it was read.
+bool is_library_config(const std::string& destination) {
+  return upper_cased(destination) == "INI";
+}
+
+// Copies the open per-destination file byte for byte to "SapRfc.ini", at most
+// kDestinationFileLimit bytes. False when the copy cannot be made in full: the library would
+// read a cut configuration.
 bool copy_to_library_config(std::FILE* source) {
   std::FILE* target = platform::create_binary(kLibraryConfigFileName);
   if (!target) return false;
   char buffer[4096];
   bool ok = true;
+  std::uint64_t copied = 0;
   for (;;) {
     std::size_t got = std::fread(buffer, 1, sizeof buffer, source);
-    if (got > 0 && std::fwrite(buffer, 1, got, target) != got) {
+    copied += got;
+    // The file was within its bound when it was opened; one that grows past it meanwhile
+    // is not copied on for ever.
+    if (copied > kDestinationFileLimit ||
+        (got > 0 && std::fwrite(buffer, 1, got, target) != got)) {
       ok = false;
       break;
     }
@@ -55,7 +68,7 @@ bool copy_to_library_config(std::FILE* source) {
 RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source) {
   print_console("* SapRfc.Ini.......: " + profile.destination + "<\n");
   platform::flush_output();
-  bool copied = copy_to_library_config(source);
+  bool copied = is_library_config(profile.destination) || copy_to_library_config(source);
   std::fclose(source);
   if (!copied) return 0;
 
@@ -118,7 +131,8 @@ RfcHandle open_connection(const SystemProfile& profile) {
   RfcHandle handle = 0;
   std::FILE* per_destination =
       names_local_file(profile.destination)
-          ? platform::open_binary_read(kDestinationFilePrefix + profile.destination)
+          ? platform::open_binary_read(kDestinationFilePrefix + profile.destination,
+                                       kDestinationFileLimit)
           : nullptr;
   if (per_destination) {
     handle = open_with_connect_string(profile, per_destination);

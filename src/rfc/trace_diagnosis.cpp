@@ -28,7 +28,7 @@ void drop_line_end(std::string& text) {
 }  // namespace
 
 std::string diagnose_trace() {
-  auto file = platform::open_text(kTraceFileName);
+  auto file = platform::open_text_tail(kTraceFileName, kTraceTailBytes);
   if (!file) return msg::trace_file_missing();
 
   std::string error_text;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,18 @@ void close_fd(int& fd) {
 
 }  // namespace
 
+LibraryBackend library_backend() {
+  return environment_value("KOLVAMENO_E2E_BACKEND") == "NwRfc" ? LibraryBackend::NwRfc
+                                                                  : LibraryBackend::Simulator;
+}
+
+fs::path Launcher::sdk_standin_file() const {
+  const fs::path directory = programs_directory() / "nwrfc-standin";
+  const fs::path windows = directory / "sapnwrfc.dll";
+  if (fs::exists(windows)) return windows;
+  return directory / "libsapnwrfc.so";
+}
+
 fs::path Launcher::program_file(std::string_view name) const {
   const fs::path directory = programs_directory();
   const fs::path windows = directory / (std::string(name) + ".exe");
@@ -110,6 +123,13 @@ Installation::Installation(const Launcher& launcher) : launcher_(launcher) {
   fs::create_directories(work());
   add_drive('C');
   add_drive('D');
+  if (library_backend() == LibraryBackend::NwRfc) {
+    const fs::path standin = launcher_.sdk_standin_file();
+    std::error_code error;
+    fs::copy_file(standin, bin() / standin.filename(), error);
+    if (error) ADD_FAILURE() << "cannot copy " << standin << ": " << error.message();
+    write_library_settings("");
+  }
 }
 
 Installation::~Installation() {
@@ -184,6 +204,11 @@ void Installation::write_raw_settings(std::string_view bytes) const {
   write_bytes(settings_file(), bytes);
 }
 
+void Installation::write_library_settings(std::string_view lines) const {
+  const std::string backend = library_backend() == LibraryBackend::NwRfc ? "Backend=NwRfc\n" : "";
+  write_bytes(library_settings_file(), backend + std::string(lines));
+}
+
 fs::path Installation::installed_program(std::string_view name) const {
   const fs::path built = launcher_.program_file(name);
   const fs::path copy = bin() / built.filename();
@@ -198,7 +223,9 @@ fs::path Installation::installed_program(std::string_view name) const {
 
 RunResult Installation::run(std::string_view name, const std::vector<std::string>& arguments,
                             const RunOptions& options) const {
-  if (name == "kolvameno" && options.strict_twin && strict_lane()) {
+  // A run whose output goes to a file, or that is to fail a write, is not made twice.
+  if (name == "kolvameno" && options.strict_twin && !options.output_file &&
+      !options.file_size_limit && strict_lane()) {
     if (std::optional<RunResult> result = run_with_strict_twin(arguments, options)) {
       return *result;
     }
@@ -272,6 +299,8 @@ RunResult Installation::run_once(std::string_view name, const std::vector<std::s
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const std::string directory = work().string();
+  const std::string output_file = options.output_file ? options.output_file->string() : "";
+  const bool ignore_file_size_signal = options.file_size_limit && running_under_wine();
 
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
@@ -287,9 +316,17 @@ RunResult Installation::run_once(std::string_view name, const std::vector<std::s
   if (child == 0) {
     setpgid(0, 0);  // its own process group, so that a timeout ends what it started too
     const int input = options.input ? in_pipe[0] : open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0 ||
-        chdir(directory.c_str()) != 0) {
+    const int output = output_file.empty()
+                           ? out_pipe[1]
+                           : open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        dup2(err_pipe[1], 2) < 0 || chdir(directory.c_str()) != 0) {
       _exit(126);
+    }
+    if (options.file_size_limit) {
+      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      if (ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
     }
     execve(argv[0], argv.data(), envp.data());
     if (errno == ENOENT) {

@@ -18,12 +18,18 @@
 // Which programs run and how is the Launcher's business: by default the native builds in
 // KV_NATIVE_BIN_DIR, or those in $KOLVAMENO_BIN_DIR (kolvameno[.exe], kolvameno-profile[.exe]),
 // started through the command in $KOLVAMENO_LAUNCHER when it is set (such as a Wine command).
+//
+// The programs' RFC library runs its simulator backend, or with KOLVAMENO_E2E_BACKEND=NwRfc its
+// NwRfc backend over the stand-in of the SDK of the same build (nwrfc-standin/ beside the
+// programs), which every installation gets beside the sensor, with "Backend=NwRfc" in
+// bin/Rfc32.cfg.
 // The Launcher also gives the drives to the program (natively as Drive.X lines of
 // Kolvameno.cfg) and says how console text looks on the program's side ("\n" natively,
 // "\r\n" from a Windows console program).
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +42,11 @@ namespace kolvameno::e2e {
 namespace fs = std::filesystem;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
+
+enum class LibraryBackend { Simulator, NwRfc };
+
+// The backend the environment asks for (see the top of this file).
+LibraryBackend library_backend();
 
 struct RunResult {
   std::string out;         // standard output, byte for byte
@@ -51,6 +62,12 @@ struct RunOptions {
   // In the strict lane, a run of the sensor is preceded by its Strict=Yes twin
   // (e2e/strict_twin.h); a test whose runs cannot be made twice turns that off.
   bool strict_twin = true;
+  // Standard output into this file instead of RunResult::out.
+  std::optional<fs::path> output_file;
+  // The largest file the program may write (RLIMIT_FSIZE), to provoke a write that fails as
+  // on a full disk. Under Wine the limit's signal is ignored for the program, as a Windows
+  // program knows no such signal and sees the failed write alone.
+  std::optional<std::uint64_t> file_size_limit;
 };
 
 class Installation;
@@ -62,6 +79,9 @@ class Launcher {
 
   // The built program `name` ("kolvameno", "kolvameno-profile") that an installation copies.
   virtual fs::path program_file(std::string_view name) const;
+
+  // The SDK stand-in of the same build as the programs (sapnwrfc.dll or libsapnwrfc.so).
+  virtual fs::path sdk_standin_file() const;
 
   // The command line that starts `program` (its copy in bin/) with `arguments`.
   virtual std::vector<std::string> command(const fs::path& program,
@@ -113,6 +133,11 @@ class Installation {
   // Kolvameno.cfg exactly as given, without drive lines.
   void write_raw_settings(std::string_view bytes) const;
   fs::path settings_file() const { return bin() / "Kolvameno.cfg"; }
+
+  // The library's Rfc32.cfg beside the sensor: the backend's line (Backend=NwRfc, when that
+  // backend runs), then `lines`. Without a call, the backend's line alone.
+  void write_library_settings(std::string_view lines) const;
+  fs::path library_settings_file() const { return bin() / "Rfc32.cfg"; }
 
   // Runs program `name` from bin/ in work/ and waits for it, at most options.timeout.
   RunResult run(std::string_view name, const std::vector<std::string>& arguments,

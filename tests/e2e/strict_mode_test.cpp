@@ -48,17 +48,23 @@ std::string document(const std::string& text) {
          "\n</Prtg>\n";
 }
 
+// The library's own texts differ from backend to backend; the report's form does not.
 const std::string kReport =
     "RFC error\n"
     "operation/code  : RfcReceive\n"
-    "key             : RFC_ERROR_COMMUNICATION\n"
-    "status          : CONNECTION CLOSED\n"
-    "message         : connection closed during RFC_CALL_TRANSACTION_USING by partner "
-    "127.0.0.1:port\n"
-    "internal status : RfcReceive partner 127.0.0.1:port\n"
+    "key             : <text>\n"
+    "status          : <text>\n"
+    "message         : <text>\n"
+    "internal status : <text>\n"
     "\n"
     "* Programm aborted...\n"
     "* Error at EoXput-File...\n";
+
+std::string library_texts_masked(const std::string& out) {
+  return std::regex_replace(
+      masked(out), std::regex("\n(key {12}|status {9}|message {8}|internal status) : [^\r\n]*"),
+      "\n$1 : <text>");
+}
 
 class DocumentTexts : public ::testing::Test {
  protected:
@@ -123,7 +129,7 @@ TEST_F(DocumentTexts, InStrictModeAreEscapedAndWrittenAsUtf8) {
 TEST_F(DocumentTexts, InStrictModeConsoleLinesGoToStandardError) {
   strict();
   write_profile("SAP1.P00", "PRD", "PRD");
-  install_.write_file("SapRfc.PRD", "DEST=PRD\nTYPE=A\nGWHOST=127.0.0.1\nGWSERV=" +
+  install_.write_file("SapRfc.PRD", "DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSYSNR=00\nGWHOST=127.0.0.1\nGWSERV=" +
                                         std::to_string(sim_->port("PRD")) + "\n");
   const RunResult r = install_.sensor({"SAP1", "TRANID=SU01#"});
   EXPECT_EQ(masked(r.out),
@@ -152,13 +158,12 @@ TEST_F(DocumentTexts, InStrictModeTheRfcErrorReportIsAlsoAnErrorDocument) {
   strict();
   write_profile("SAP1.P00", "PRD", "PRD");
   const RunResult r = install_.sensor({"SAP1", "TRANID=DROP"});
-  EXPECT_EQ(masked(r.out),
-            install_.console(error_document(
-                "RFC error - operation/code: RfcReceive, key: RFC_ERROR_COMMUNICATION, status: "
-                "CONNECTION CLOSED, message: connection closed during "
-                "RFC_CALL_TRANSACTION_USING by partner 127.0.0.1:port, internal status: "
-                "RfcReceive partner 127.0.0.1:port")));
-  EXPECT_EQ(masked(r.err), install_.console(kReport));
+  EXPECT_TRUE(std::regex_match(
+      r.out, std::regex(install_.console(error_document(
+                 "RFC error - operation/code: RfcReceive, key: [^<&]+, status: [^<&]+, "
+                 "message: [^<&]+, internal status: [^<&]+")))))
+      << r.out;
+  EXPECT_EQ(library_texts_masked(r.err), install_.console(kReport));
   EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -175,7 +180,7 @@ TEST_F(DocumentTexts, ByDefaultABrokenConnectionEndsTheItemRunInTheReport) {
   install_.write_file(std::string(kSensorDirectory) + "Dravilon.Prf",
                       "# Gsng: ------------PRD.P00#QAS.P00#\n");
   const RunResult r = install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=DROP"});
-  EXPECT_EQ(masked(r.out), install_.console("\n<Prtg>\n\n" + kReport));
+  EXPECT_EQ(library_texts_masked(r.out), install_.console("\n<Prtg>\n\n" + kReport));
   EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -188,7 +193,8 @@ TEST_F(DocumentTexts, InStrictModeABrokenConnectionFailsOnlyItsSystem) {
   const RunResult r = install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=DROP"});
   EXPECT_EQ(masked(r.out), install_.console("\n<Prtg>\n\n" + channel("PRD.P00") +
                                             channel("QAS.P00") + summary(2, 1, 1)));
-  EXPECT_EQ(masked(r.err), install_.console(kReport.substr(0, kReport.find("\n\n") + 2)));
+  EXPECT_EQ(library_texts_masked(r.err),
+            install_.console(kReport.substr(0, kReport.find("\n\n") + 2)));
   EXPECT_EQ(r.exit_code, 0);
 }
 
