@@ -1,8 +1,8 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -105,12 +105,15 @@ std::optional<SettingLine> setting_line(std::string_view line, int line_number) 
 
 const Settings& settings() { return current(); }
 
-MaybeFailure parse_settings(std::istream& text, Settings& out, std::string_view file_name) {
+MaybeFailure parse_settings(std::string_view text, Settings& out, std::string_view file_name) {
   Settings parsed;
   std::set<std::string> seen;
-  std::string raw_line;
   int line_number = 0;
-  while (std::getline(text, raw_line)) {
+  // Line by line, each up to its LF (a last line without one counts too).
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view raw_line = text.substr(start, end - start);
+    start = end + 1;
     ++line_number;
     const std::optional<SettingLine> line = setting_line(raw_line, line_number);
     if (!line) continue;
@@ -145,19 +148,17 @@ MaybeFailure parse_settings(std::istream& text, Settings& out, std::string_view 
       parsed.drives[*drive_of(key)] = std::string(value);
     }
   }
-  if (text.bad()) return Failure{msg::settings_unreadable(file_name)};
   out = parsed;
   return std::nullopt;
 }
 
 bool asks_for_strict(std::string_view text) {
   int line_number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::optional<SettingLine> line = setting_line(text.substr(at, end - at), ++line_number);
-    at = end + 1;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::optional<SettingLine> line =
+        setting_line(text.substr(start, end - start), ++line_number);
+    start = end + 1;
     if (line && !line->malformed && setting_named(line->key) == "Strict" &&
         yes_or_no(line->value) == true) {
       return true;
@@ -172,11 +173,10 @@ MaybeFailure load_settings() {
   Settings loaded;
   if (file.exists) {
     if (!file.content) return Failure{msg::settings_unreadable(kSettingsFileName)};
-    std::istringstream text(std::move(*file.content));  // taken over, not copied
-    if (MaybeFailure failure = parse_settings(text, loaded)) {
+    if (MaybeFailure failure = parse_settings(*file.content, loaded)) {
       // The rest stays at the defaults; the strict mode asked for is kept for the error
       // document that reports the file.
-      current().strict = asks_for_strict(text.str());
+      current().strict = asks_for_strict(*file.content);
       return failure;
     }
   }

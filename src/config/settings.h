@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <string_view>
 
@@ -49,7 +48,7 @@ const Settings& settings();
 // those above in any letter case; values lose the blanks around them. A Drive.X value must
 // be an absolute POSIX directory where paths are mapped; on Windows the line is accepted
 // and its value ignored. The messages name the file as `file_name`.
-MaybeFailure parse_settings(std::istream& text, Settings& out,
+MaybeFailure parse_settings(std::string_view text, Settings& out,
                             std::string_view file_name = kSettingsFileName);
 
 // Whether settings text asks for the strict mode (a valid Strict=Yes line), read even when

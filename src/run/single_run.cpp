@@ -42,7 +42,7 @@ std::string shorten_raw_parameters() {
 void print_opening_lines(const SystemProfile& profile, const std::string& executing) {
   const RunState& state = run_state();
   std::string time = platform::time_of_day();
-  print_console(state.startup_line + "\n");
+  print_console(startup_line() + "\n");
   print_console("* " + time + " " + state.profile_name + ", " + profile.hostname + ", " +
                 profile.destination + ", " + profile.sysnr + ", " + profile.client +
                 " State=Processing\n");
