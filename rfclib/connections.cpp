@@ -223,25 +223,9 @@ extern "C" RfcHandle RfcOpenEx(const char* connect_string, RfcErrorInfo* error_i
     return 0;
   }
   const std::string where = "RfcOpenEx destination " + fields->destination;
-  std::FILE* file = std::fopen(kSapRfcIniName, "rb");
-  if (file == nullptr) {
-    record_failure({"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND",
-                    std::string(kSapRfcIniName) + " not found in the working directory", where});
-    fill_error_info(error_info);
-    return 0;
-  }
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  // Some megabytes are as much as a destination file can sensibly hold.
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (8u << 20))
-    text.append(buffer, n);
-  std::fclose(file);
-  const auto entry = find_destination(text, fields->destination);
+  const auto entry = look_up_destination(fields->destination, error);
   if (!entry) {
-    record_failure({"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND",
-                    "destination " + fields->destination + " not found in " + kSapRfcIniName,
-                    where});
+    record_failure({"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND", error, where});
     fill_error_info(error_info);
     return 0;
   }

@@ -15,6 +15,12 @@
 // this library has no use for. TYPE=A (the default) is an application server, reached at
 // ASHOST and SYSNR or through GWHOST and GWSERV when both are given; TYPE=2 is an R/2 system
 // reached through GWHOST and GWSERV. Other types cannot be opened by this library.
+//
+// RfcOpenEx looks its destination up in the per-destination file "SapRfc." + destination of
+// the working directory first, then in SapRfc.ini. The sensor copies that per-destination
+// file into SapRfc.ini just before it opens: so the entry found is the one SapRfc.ini held for
+// this open, even when other checks in the same directory have written their own files into
+// SapRfc.ini since.
 #pragma once
 
 #include <optional>
@@ -26,6 +32,7 @@
 namespace rfc32 {
 
 inline constexpr const char* kSapRfcIniName = "SapRfc.ini";
+inline constexpr const char* kDestinationFilePrefix = "SapRfc.";
 
 struct Destination {
   std::string name;
@@ -40,6 +47,13 @@ struct Destination {
 // nothing when there is none.
 std::optional<Destination> find_destination(std::string_view ini_text,
                                             std::string_view destination);
+
+// The entry for `destination` in the working directory's files, as RfcOpenEx finds it: in
+// "SapRfc." + destination when that file exists and holds it, else in SapRfc.ini. Nothing
+// when neither does, with `error` saying so ("destination PRD not found in SapRfc.ini", or
+// that there is no SapRfc.ini). A destination with '\', '/' or ':' names no per-destination
+// file, since it would lead out of the working directory.
+std::optional<Destination> look_up_destination(const std::string& destination, std::string& error);
 
 // Where an entry leads; nothing, with `error`, for an entry that cannot be opened.
 std::optional<Route> destination_route(const Destination& entry, std::string& error);

@@ -1,8 +1,9 @@
 #include "rfclib/trace_file.h"
 
-#include <cstdio>
 #include <ctime>
 
+#include "base/platform/files.h"
+#include "base/platform/held_file.h"
 #include "base/platform/process_id.h"
 
 namespace rfc32 {
@@ -41,15 +42,12 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
 }
 
 void append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
-  const std::string block = trace_block(stamp_now(), where, key, message);
-  // Text mode: on Windows the lines end in CR LF, as a trace file there does.
-  std::FILE* file = std::fopen(kTraceFileName, "a");
-  if (file == nullptr) return;
-  // A buffer that holds the whole block (twice over, for CR LF), so it leaves in one write.
-  std::string buffer(2 * block.size() + 16, '\0');
-  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-  std::fwrite(block.data(), 1, block.size(), file);
-  std::fclose(file);
+  const std::optional<std::string> path = kolvameno::platform::native_path(kTraceFileName);
+  if (!path) return;
+  // One write at the end of the file, and the file held until the process ends: the block
+  // is whole, and still there when the sensor reads it back, whatever other processes in
+  // the same directory write or remove meanwhile.
+  kolvameno::platform::append_held_text(*path, trace_block(stamp_now(), where, key, message));
 }
 
 }  // namespace rfc32

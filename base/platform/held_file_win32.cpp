@@ -21,12 +21,21 @@ Held& held() {
   return *files;
 }
 
+// The file a path names now: a relative path names another file once the working directory
+// has changed.
+std::string full_path(const std::string& path) {
+  char full[MAX_PATH + 1];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
 }  // namespace
 
 bool append_held_text(const std::string& native_path, std::string_view text) {
   Held& files = held();
   std::lock_guard<std::mutex> lock(files.mutex);
-  HANDLE& file = files.files[native_path];
+  const std::string key = full_path(native_path);
+  HANDLE& file = files.files[key];
   if (file == nullptr || file == INVALID_HANDLE_VALUE) {
     // Appending only: the system writes each write at the end of the file, whatever other
     // processes write. No FILE_SHARE_DELETE: nobody removes the file while this one runs.
@@ -34,7 +43,7 @@ bool append_held_text(const std::string& native_path, std::string_view text) {
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      files.files.erase(native_path);
+      files.files.erase(key);
       return false;
     }
   }
