@@ -20,105 +20,34 @@
 // Runs of the sensor and of bare_check alternate, so that both see the same machine.
 // POSIX only. Exit code 0 when every target is met, 1 when one is missed, 2 when the
 // benchmark itself could not run.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "measure.h"
+#include "sapsim/launch/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
-  std::string out;
-  int exit_code = -1;
-  double wall_ms = 0;
-  long max_rss_kib = 0;
-};
+// Ends the benchmark through main(), exit code 2; sapsim is stopped on the way out.
+[[noreturn]] void give_up(const std::string& why) { throw std::runtime_error(why); }
 
-[[noreturn]] void give_up(const std::string& why) {
-  std::fprintf(stderr, "check_bench: %s\n", why.c_str());
-  std::exit(2);
-}
+using bench::median;
+using bench::Run;
 
-// Runs `argv` in `directory` with `input` on standard input, at most ten seconds.
-Run run(const std::vector<std::string>& argv, const fs::path& directory,
-        const std::string& input = "") {
-  int out_pipe[2];
-  int in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(in_pipe) != 0) give_up("pipe failed");
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) give_up("fork failed");
-  if (child == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  if (!input.empty() && write(in_pipe[1], input.data(), input.size()) < 0) give_up("write failed");
-  close(in_pipe[1]);
-
-  Run result;
-  char buffer[8192];
-  const auto deadline = start + std::chrono::seconds(10);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{out_pipe[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
-      kill(child, SIGKILL);
-      break;
-    }
-    const ssize_t got = read(out_pipe[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    result.out.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(out_pipe[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  result.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             start)
-                       .count();
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.max_rss_kib = usage.ru_maxrss;
-  return result;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::run;
 
 void write_text(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -156,9 +85,7 @@ constexpr int kDelays[4] = {50, 200, 30, 280};  // open, processing, close, resp
 const char* kChannelNames[4] = {"RFC-Open Time", "Processing Time", "RFC-Close Time",
                                 "Response Time"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int measure(int argc, char** argv) {
   if (argc < 2) give_up("usage: check_bench BUILD_DIR [RUNS]");
   const fs::path build = fs::absolute(argv[1]);
   const int runs = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
@@ -177,33 +104,15 @@ int main(int argc, char** argv) {
   // The sensor finds Kolvameno.cfg beside its executable, so it runs from a copy.
   fs::copy_file(build / "kolvameno", bin / "kolvameno");
   write_text(bin / "Kolvameno.cfg", "Drive.C=" + (root / "drive_c").string() + "\n");
-  write_text(root / "sapsim.cfg", kSapsimConfig);
 
   // sapsim, until it names its ports.
-  const pid_t sapsim = fork();
-  if (sapsim == 0) {
-    const std::string config = (root / "sapsim.cfg").string();
-    const std::string ready = (root / "ready").string();
-    const std::string program = (build / "sapsim").string();
-    execl(program.c_str(), program.c_str(), "--config", config.c_str(), "--ready-file",
-          ready.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  sapsim::Process sim(build / "sapsim", kSapsimConfig);
   std::map<std::string, std::string> ports;
-  for (int i = 0; i < 200 && ports.size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::ifstream ready(root / "ready");
-    std::string sid, port;
-    ports.clear();
-    while (ready >> sid >> port) ports[sid] = port;
-  }
-  auto stop_sapsim = [&] {
-    kill(sapsim, SIGTERM);
-    waitpid(sapsim, nullptr, 0);
-  };
+  for (const auto& [sid, port] : sim.ports()) ports[sid] = std::to_string(port);
+  auto stop_sapsim = [&] { sim.stop(); };
   if (ports.size() < 2) {
     stop_sapsim();
-    give_up("sapsim did not get ready");
+    give_up("sapsim did not name the ports of both systems");
   }
 
   for (const auto& [sid, port] : ports) {
@@ -327,3 +236,7 @@ int main(int argc, char** argv) {
   std::printf("Targets %s.\n", met ? "met" : "MISSED");
   return met ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::guarded_main("check_bench", measure, argc, argv); }

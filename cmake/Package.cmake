@@ -3,11 +3,15 @@
 #   <name>/kolvameno[.exe]           the sensor
 #   <name>/kolvameno-profile[.exe]   the profile tool
 #   <name>/sapsim[.exe]              the simulated SAP system, to try a set-up without SAP
-#   <name>/Kolvameno.cfg             sample installation settings (all at their defaults)
-#   <name>/samples/                  sample profiles, written by the profile tool at package
-#                                    time, an item profile and a global listing
-#   <name>/docs/prtg-setup.md        setting the sensor up in PRTG Network Monitor
-#   <name>/docs/profiles.md, sapsim.md   the profile tool and the simulated SAP system
+#   <name>/README.txt, LICENSE.txt   what the package is, and its licence
+#   <name>/Kolvameno.cfg, Rfc32.cfg  sample settings of the sensor and of its RFC library,
+#                                    commented, all at their defaults
+#   <name>/samples/                  sample profiles (written by the profile tool at package
+#                                    time), an item profile, a global listing, and the
+#                                    sapsim configuration of the systems they log on to
+#   <name>/docs/                     prtg-setup.md (setting the sensor up in PRTG Network
+#                                    Monitor), profiles.md and sapsim.md (the two programs
+#                                    that come with the sensor)
 #
 # The Windows build makes a zip, the others a tar.gz; scripts/package makes both under dist/.
 # Text files of the Windows package have CR LF line ends, as Windows programs write them.
@@ -38,17 +42,15 @@ install(CODE "
   execute_process(
     COMMAND \"${CMAKE_COMMAND}\"
             \"-DTOOL=${kv_tool}\"
-            \"-DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/packaging\"
+            \"-DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}\"
             \"-DDESTINATION=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\"
             \"-DLINE_END=${kv_line_end}\"
-            -P \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/samples.cmake\"
+            -P \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/text_files.cmake\"
     RESULT_VARIABLE kv_result)
   if(NOT kv_result EQUAL 0)
-    message(FATAL_ERROR \"writing the sample profiles failed: \${kv_result}\")
+    message(FATAL_ERROR \"writing the package's text files failed: \${kv_result}\")
   endif()
 ")
-# The set-up guide, and the guides of the two programs that come with the sensor.
-install(FILES docs/prtg-setup.md docs/profiles.md docs/sapsim.md DESTINATION docs OPTIONAL)
 
 set(CPACK_PACKAGE_NAME kolvameno)
 set(CPACK_PACKAGE_VENDOR "Kolvameno")

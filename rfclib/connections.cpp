@@ -34,7 +34,8 @@ RfcErrorHandler& installed_handler() {
   return handler;
 }
 
-// What a failed read of an answer means, for the last error.
+// What a failed read of an answer means, for the last error. Each message leads with what
+// went wrong and ends with the partner, so a reader that cuts a long one keeps the reason.
 void read_failure(protocol::ReadStatus status, const platform::SocketError& error,
                   const std::string& partner, int timeout_ms, const char* what, std::string& key,
                   std::string& state, std::string& message) {
@@ -43,21 +44,21 @@ void read_failure(protocol::ReadStatus status, const platform::SocketError& erro
     case protocol::ReadStatus::TimedOut:
       key = "RFC_ERROR_TIMEOUT";
       state = "NO ANSWER";
-      message = "partner " + partner + " gave no answer to the " + what + " within " +
-                std::to_string(timeout_ms) + " ms";
+      message = "no answer to the " + std::string(what) + " within " +
+                std::to_string(timeout_ms) + " ms from partner " + partner;
       return;
     case protocol::ReadStatus::Closed:
       state = "CONNECTION CLOSED";
-      message = "partner " + partner + " closed the connection during the " + what;
+      message = "connection closed during the " + std::string(what) + " by partner " + partner;
       return;
     case protocol::ReadStatus::Malformed:
       key = "RFC_ERROR_PROTOCOL";
       state = "MALFORMED ANSWER";
-      message = "partner " + partner + " sent a malformed answer to the " + what;
+      message = "malformed answer to the " + std::string(what) + " from partner " + partner;
       return;
     default:
       state = "CONNECTION BROKEN";
-      message = "connection to partner " + partner + " broken: " + error.text;
+      message = error.text + ": connection broken during the " + what + ", partner " + partner;
       return;
   }
 }
@@ -69,8 +70,8 @@ void log_off(Connection& connection) {
   if (!protocol::send_frame(connection.socket, protocol::FrameType::Logoff, {},
                             connection.call_timeout_ms, error)) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                    "connection to partner " + connection.partner + " broken at logoff: " +
-                        error.text,
+                    error.text + ": connection broken at the logoff, partner " +
+                        connection.partner,
                     operation});
     return;
   }
@@ -135,9 +136,9 @@ RfcHandle open_connection(const Route& route, protocol::Logon logon, const char*
   if (!connection->socket.valid()) {
     const bool late = error.code == platform::kTimedOut;
     record_failure({late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION", "CONNECT FAILED",
-                    late ? "partner " + partner + " not reached within " +
-                               std::to_string(timeouts->connect_ms) + " ms"
-                         : "partner " + partner + " not reached: " + error.text,
+                    late ? "no connection within " + std::to_string(timeouts->connect_ms) +
+                               " ms to partner " + partner
+                         : error.text + ": partner " + partner + " not reached",
                     where});
     return 0;
   }
@@ -147,7 +148,7 @@ RfcHandle open_connection(const Route& route, protocol::Logon logon, const char*
   if (!protocol::send_frame(connection->socket, protocol::FrameType::Logon,
                             protocol::encode(logon), timeouts->call_ms, error)) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                    "connection to partner " + partner + " broken at logon: " + error.text,
+                    error.text + ": connection broken at the logon, partner " + partner,
                     where});
     return 0;
   }

@@ -50,7 +50,7 @@ int connection_failed(Connection& connection, const std::string& key, const std:
 
 int broken_before(Connection& connection, const char* operation) {
   record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                  "the connection to partner " + connection.partner + " is broken",
+                  "connection broken already, partner " + connection.partner,
                   std::string(operation) + " partner " + connection.partner});
   if (RfcErrorHandler handler = error_handler()) handler(operation);
   return RFC_FAILURE;
@@ -158,9 +158,10 @@ extern "C" int RfcCall(RfcHandle handle, const char* function, const RfcParamete
     return connection_failed(
         *connection, late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION",
         late ? "NO ANSWER" : "CONNECTION BROKEN",
-        late ? "partner " + connection->partner + " took no call within " +
-                   std::to_string(connection->call_timeout_ms) + " ms"
-             : "connection to partner " + connection->partner + " broken: " + socket_error.text,
+        late ? "call not taken within " + std::to_string(connection->call_timeout_ms) +
+                   " ms by partner " + connection->partner
+             : socket_error.text + ": connection broken at the call, partner " +
+                   connection->partner,
         "RfcCall");
   }
   connection->pending_call = call.function;
@@ -189,23 +190,23 @@ extern "C" int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* t
     switch (status) {
       case protocol::ReadStatus::TimedOut:
         return connection_failed(*connection, "RFC_ERROR_TIMEOUT", "NO ANSWER",
-                                 "partner " + partner + " gave no answer to " + function +
-                                     " within " + std::to_string(connection->call_timeout_ms) +
-                                     " ms",
+                                 "no answer to " + function + " within " +
+                                     std::to_string(connection->call_timeout_ms) +
+                                     " ms from partner " + partner,
                                  "RfcReceive");
       case protocol::ReadStatus::Closed:
         return connection_failed(*connection, "RFC_ERROR_COMMUNICATION", "CONNECTION CLOSED",
-                                 "partner " + partner + " closed the connection during " + function,
+                                 "connection closed during " + function + " by partner " + partner,
                                  "RfcReceive");
       case protocol::ReadStatus::Ok:
       case protocol::ReadStatus::Malformed:
         return connection_failed(*connection, "RFC_ERROR_PROTOCOL", "MALFORMED ANSWER",
-                                 "partner " + partner + " sent a malformed answer to " + function,
+                                 "malformed answer to " + function + " from partner " + partner,
                                  "RfcReceive");
       default:
         return connection_failed(*connection, "RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                                 "connection to partner " + partner + " broken: " +
-                                     socket_error.text,
+                                 socket_error.text + ": connection broken during " +
+                                     function + ", partner " + partner,
                                  "RfcReceive");
     }
   }
@@ -221,8 +222,8 @@ extern "C" int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* t
       if (answer.name != name) continue;
       if (answer.line_length != table_line_length(tables[i].table))
         return connection_failed(*connection, "RFC_ERROR_PROTOCOL", "MALFORMED ANSWER",
-                                 "partner " + connection->partner + " sent lines of table " +
-                                     name + " that do not fit it",
+                                 "lines of table " + name +
+                                     " that do not fit it, from partner " + connection->partner,
                                  "RfcReceive");
     }
   }
@@ -248,20 +249,20 @@ extern "C" int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* t
     case RFC_EXCEPTION:
       exception_text() = result.text;
       record_failure({"RFC_ERROR_EXCEPTION", "EXCEPTION RAISED",
-                      result.text.empty() ? function + " raised an exception without text"
-                                          : function + " raised exception " + result.text,
+                      result.text.empty() ? "exception without text raised by " + function
+                                          : "exception " + result.text + " raised by " + function,
                       where});
       break;
     case RFC_SYS_EXCEPTION:
       exception_text() = result.text;
       record_failure({"RFC_ERROR_SYSTEM_FAILURE", "SYSTEM EXCEPTION RAISED",
-                      result.text.empty() ? function + " raised a system exception without text"
-                                          : "system exception in " + function + ": " + result.text,
+                      result.text.empty() ? "system exception without text in " + function
+                                          : "system exception " + result.text + " in " + function,
                       where});
       break;
     default:
       record_failure({"RFC_ERROR_UNKNOWN", "OTHER RETURN CODE",
-                      function + " ended with return code " + std::to_string(result.code), where});
+                      "return code " + std::to_string(result.code) + " from " + function, where});
       break;
   }
   if (exception != nullptr) *exception = exception_text().data();

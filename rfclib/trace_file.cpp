@@ -10,12 +10,13 @@ namespace rfc32 {
 
 namespace {
 
-// One line of the block: cut to the limit, line ends and other control characters of the
-// text turned into blanks, so that no text can start a line of its own.
+// One line of the block: line ends and other control characters of the text turned into
+// blanks, so that no text can start a line of its own; a line beyond the limit is cut and
+// ends in "..." to show it.
 void add_line(std::string& block, std::string_view prefix, std::string_view text) {
   std::string line(prefix);
   for (char c : text) line.push_back(static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
-  if (line.size() > kTraceLineLimit) line.resize(kTraceLineLimit);
+  if (line.size() > kTraceLineLimit) line.replace(kTraceLineLimit - 3, std::string::npos, "...");
   block += line;
   block += '\n';
 }

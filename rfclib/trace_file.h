@@ -3,12 +3,14 @@
 //   **** ERROR file opened at 20261218 091500 pid 1234
 //   ERROR       RfcOpen partner 127.0.0.1:3300
 //          key: RFC_ERROR_COMMUNICATION
-//          ======> Connection refused
+//          ======> Connection refused: partner 127.0.0.1:3300 not reached
 //
 // A reader that takes the text after the last "ERROR " or "======> " line following the last
 // "**** ERROR " line gets the message, the most useful text, which comes last. Every line is
-// kept under 99 characters, so a reader that reads pieces of 99 characters sees it whole.
-// The first line ends with " pid " and the id of the process that wrote the block.
+// kept under 99 characters, so a reader that reads pieces of 99 characters sees it whole; a
+// longer one is cut and ends in "...". The library's messages lead with the reason, so a
+// cut takes only the partner they end with. The first line ends with " pid " and the id of
+// the process that wrote the block.
 #pragma once
 
 #include <string>

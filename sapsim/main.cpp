@@ -1,6 +1,9 @@
 // sapsim: plays one or more SAP systems on loopback for the sensor and its tests.
 //
 //   sapsim --config FILE [--ready-file FILE] [--verbose]
+//   sapsim --help | help | --version
+//
+// Once every system listens, it tells on standard output where each one does.
 //
 // Exit codes: 0 stopped by SIGTERM/SIGINT (Windows: Ctrl+C, Ctrl+Break, closing the console);
 // 1 the systems could not be set up (a port taken, the ready-file not writable); 2 a wrong
@@ -14,6 +17,7 @@
 
 #include "base/platform/atomic_file.h"
 #include "base/platform/stop_signal.h"
+#include "base/version.h"
 #include "sapsim/config.h"
 #include "sapsim/log.h"
 #include "sapsim/server.h"
@@ -22,12 +26,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: sapsim --config FILE [--ready-file FILE] [--verbose]\n"
+    "       sapsim --help | help | --version\n"
     "\n"
-    "Plays the SAP systems of FILE on 127.0.0.1 until SIGTERM or SIGINT.\n"
+    "Plays the SAP systems of FILE on 127.0.0.1 until Ctrl+C (SIGINT) or SIGTERM. Once\n"
+    "every system listens, standard output tells where: \"sapsim: PRD listens on\n"
+    "127.0.0.1:3300\" for each system, then \"sapsim: ready\".\n"
     "  --config FILE      the systems, their logons, delays and transaction outcomes\n"
     "  --ready-file FILE  written once every system listens: one line \"SID PORT\" each\n"
     "  --verbose          diagnostics on standard error\n"
-    "  --help             this text\n";
+    "  --help, help       this text\n"
+    "  --version          the version\n";
 
 int usage_error(const std::string& problem) {
   std::fprintf(stderr, "sapsim: %s\n%s", problem.c_str(), kUsage);
@@ -42,8 +50,13 @@ int main(int argc, char** argv) {
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
+    if (argument == "--help" || argument == "-h" || argument == "help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::printf("sapsim %s\nThe simulated SAP systems of the Kolvameno sensor.\n",
+                  kolvameno::kVersion);
       return 0;
     }
     if (argument == "--verbose") {
@@ -90,6 +103,12 @@ int main(int argc, char** argv) {
     server.stop();
     return 1;
   }
+  // Where to point a profile: a system on port 0 gets a free port, known only now.
+  for (const auto& [id, port] : server.ports()) {
+    std::printf("sapsim: %s listens on 127.0.0.1:%u\n", id.c_str(), static_cast<unsigned>(port));
+  }
+  std::printf("sapsim: ready\n");
+  std::fflush(stdout);
   const int signal_number = kolvameno::platform::wait_for_stop_request();
   log.line("stop request " + std::to_string(signal_number) + ", stopping");
   server.stop();

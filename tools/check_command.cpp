@@ -4,10 +4,25 @@
 #include <filesystem>
 
 #include "commands.h"
+#include "config/settings.h"
 #include "config/system_profile.h"
 #include "profile_display.h"
+#include "report/messages.h"
 
 namespace kolvameno::tool {
+
+namespace {
+
+// Which key the check descrambled with, in words.
+std::string key_source(const CommandLine& line) {
+  if (settings().password_key == built_in_password_key()) return "the built-in key";
+  const auto config = line.values.find("config");
+  return "the PasswordKey of " + (config != line.values.end()
+                                      ? config->second
+                                      : std::string("the Kolvameno.cfg beside ") + kToolName);
+}
+
+}  // namespace
 
 int run_check(const CommandLine& line, ToolIo& io) {
   if (line.operands.size() != 1) {
@@ -28,6 +43,14 @@ int run_check(const CommandLine& line, ToolIo& io) {
   print_profile(io.out, profile);
   if (verdict) {
     io.out << verdict->message << '\n';
+    // A password that does not descramble is what a profile written under another key
+    // gives; nothing else in the file tells.
+    if (verdict->message == msg::invalid_password(name).message ||
+        verdict->message == msg::wrong_password(name).message) {
+      io.out << "Hint: the password does not descramble with " << key_source(line)
+             << ". A profile written under another PasswordKey reads so: check it with\n"
+                "--config naming the Kolvameno.cfg it was written with, or write it anew.\n";
+    }
     return kExitFailed;
   }
   io.out << "OK: the sensor accepts the profile " << name << '\n';

@@ -7,7 +7,7 @@ namespace kolvameno::tool {
 
 namespace {
 
-const std::set<std::string> kFlags = {"help", "force"};
+const std::set<std::string> kFlags = {"help", "force", "version"};
 
 }  // namespace
 

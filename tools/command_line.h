@@ -13,11 +13,11 @@ struct CommandLine {
   std::string command;                        // empty when none was given
   std::vector<std::string> operands;          // after the command
   std::map<std::string, std::string> values;  // option name without "--" -> value
-  std::set<std::string> flags;                // "help", "force"
+  std::set<std::string> flags;                // "help", "force", "version"
 };
 
-// Options with a value: "--name value" or "--name=value". Flags: "--help" (also "-h") and
-// "--force". "--" ends the options. An unknown option, a missing value, an option given
+// Options with a value: "--name value" or "--name=value". Flags: "--help" (also "-h"),
+// "--force" and "--version". "--" ends the options. An unknown option, a missing value, an option given
 // twice or a value given to a flag is a usage error, returned as its message.
 std::optional<std::string> parse_command_line(const std::vector<std::string>& arguments,
                                               CommandLine& out);

@@ -3,12 +3,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "commands.h"
-#include "config/profile_writer.h"
+#include "base/ascii.h"
 #include "base/platform/files.h"
 #include "base/platform/new_file.h"
+#include "commands.h"
+#include "config/profile_writer.h"
+#include "field_rules.h"
 #include "profile_display.h"
-#include "base/ascii.h"
 
 namespace kolvameno::tool {
 
@@ -78,11 +79,15 @@ int run_new(const CommandLine& line, ToolIo& io) {
   if (!missing.empty()) {
     return bad_use(io, "new", "missing " + missing + " (the sensor requires every field)");
   }
-  // Everything that can be refused before the password is asked.
+  // Everything that can be refused before the password is asked: what a profile line
+  // cannot carry, then what the sensor or its library cannot use.
   for (const ProfileField& f : profile_fields()) {
     if (f.field == &SystemProfile::password) continue;
     if (MaybeFailure refused = check_field_value(f, profile.*f.field)) {
       return refuse(io, refused->message + "; nothing written");
+    }
+    if (std::optional<std::string> unusable = unusable_value(f, profile.*f.field)) {
+      return refuse(io, *unusable + "; nothing written");
     }
   }
   std::error_code error;
@@ -105,6 +110,13 @@ int run_new(const CommandLine& line, ToolIo& io) {
   }
   if (std::optional<std::string> mismatch = read_back(path, profile)) return refuse(io, *mismatch);
   io.out << "Wrote the profile " << path << '\n';
+  const std::string name = base_name(path);
+  for (const std::string& warning : xml_warnings(profile, name)) {
+    io.err << kToolName << ": warning: " << warning << '\n';
+  }
+  if (std::optional<std::string> hint = file_name_hint(name)) {
+    io.err << kToolName << ": hint: " << *hint << '\n';
+  }
   return kExitOk;
 }
 

@@ -1,10 +1,20 @@
 #include "tool.h"
 
+#include "base/version.h"
 #include "commands.h"
 
 namespace kolvameno::tool {
 
 namespace {
+
+// "help" alone, or "help COMMAND".
+int run_help(const CommandLine& line, ToolIo& io) {
+  if (line.operands.size() > 1) return bad_use(io, "", "help takes one COMMAND at most");
+  const std::string topic = line.operands.empty() ? "" : line.operands.front();
+  if (!topic.empty() && !is_command(topic)) return bad_use(io, "", "unknown command " + topic);
+  print_help(io.out, topic);
+  return kExitOk;
+}
 
 // Options other than --config and --help belong to `new` alone.
 std::optional<std::string> foreign_option(const CommandLine& line) {
@@ -23,7 +33,13 @@ int run_tool(const std::vector<std::string>& arguments, ToolIo& io) {
   if (std::optional<std::string> error = parse_command_line(arguments, line)) {
     return bad_use(io, is_command(line.command) ? line.command : "", *error);
   }
+  if (line.flags.count("version") != 0) {
+    io.out << kToolName << ' ' << kVersion << "\n"
+           << "Writes and checks the system profiles of the Kolvameno sensor.\n";
+    return kExitOk;
+  }
   const bool help = line.flags.count("help") != 0;
+  if (line.command == "help") return run_help(line, io);
   if (line.command.empty()) {
     if (help) {
       print_help(io.out, "");

@@ -1,63 +1,28 @@
-// The simulated SAP system as a process of its own, for end-to-end tests.
+// The simulated SAP system of the end-to-end cases: the native sapsim of this build, also
+// when the programs under test are Windows executables run under Wine.
 //
-//   kolvameno::e2e::SapsimProcess sim(R"(
-//     [system PRD]
-//     logon = 100 MONITOR secret
-//   )");
+//   SapsimProcess sim("[system PRD]\nlogon = 100 MONITOR secret\n");
 //   std::uint16_t port = sim.port("PRD");
-//   ...  // run the sensor against 127.0.0.1:port
-//   // the destructor stops sapsim with SIGTERM and reaps it
-//
-// The configuration goes into a directory of its own (removed at the end); systems with
-// port 0 get free ports, read from sapsim's ready-file. Runs on POSIX build hosts only.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "sapsim/launch/process.h"
 
 namespace kolvameno::e2e {
 
-class SapsimProcess {
+class SapsimProcess : public sapsim::Process {
  public:
-  // Starts sapsim with `config_text` and waits until every system listens (at most
-  // `ready_limit`). Throws std::runtime_error, with sapsim's standard error, when it does not
-  // come up in time or ends first. `extra_arguments` are added to the command line (e.g.
-  // "--verbose").
   explicit SapsimProcess(std::string_view config_text,
                          std::chrono::milliseconds ready_limit = std::chrono::seconds(10),
-                         std::vector<std::string> extra_arguments = {});
-  ~SapsimProcess();  // stop(), then the directory is removed
-  SapsimProcess(const SapsimProcess&) = delete;
-  SapsimProcess& operator=(const SapsimProcess&) = delete;
-
-  // The port of a system by its ID; throws std::out_of_range for an unknown ID.
-  std::uint16_t port(const std::string& system_id) const;
-  const std::map<std::string, std::uint16_t>& ports() const { return ports_; }
-
-  // Sends SIGTERM and reaps the process, waiting at most `limit` before it is killed
-  // (SIGKILL). Returns the exit code, or 128 + signal when a signal ended it; -1 when it was
-  // already stopped. Idempotent.
-  int stop(std::chrono::milliseconds limit = std::chrono::seconds(5));
-
-  pid_t pid() const { return pid_; }
-  const std::filesystem::path& directory() const { return directory_; }
-  // What sapsim wrote to standard error (and standard output) so far.
-  std::string output() const;
-
-  // The sapsim program built beside kolvameno.
-  static std::filesystem::path program();
-
- private:
-  std::filesystem::path directory_;
-  pid_t pid_ = -1;
-  std::map<std::string, std::uint16_t> ports_;
+                         std::vector<std::string> extra_arguments = {})
+      : sapsim::Process(std::filesystem::path(KV_NATIVE_BIN_DIR) / "sapsim", config_text,
+                        ready_limit, std::move(extra_arguments)) {}
 };
 
 }  // namespace kolvameno::e2e

@@ -37,6 +37,16 @@ TEST(SapsimProcess, ReportsEveryPortAndStopsCleanlyOnSigterm) {
   EXPECT_FALSE(listening(prd));
 }
 
+TEST(SapsimProcess, TellsOnStandardOutputWhereEachSystemListens) {
+  SapsimProcess sim("[system PRD]\nlogon = 100 MONITOR x\n[system QAS]\nlogon = 200 A y\n");
+  const std::string expected = "sapsim: PRD listens on 127.0.0.1:" +
+                               std::to_string(sim.port("PRD")) +
+                               "\nsapsim: QAS listens on 127.0.0.1:" +
+                               std::to_string(sim.port("QAS")) + "\nsapsim: ready\n";
+  sim.stop();  // all it printed is in the output now
+  EXPECT_EQ(sim.output(), expected);
+}
+
 TEST(SapsimProcess, StopsWhileAConnectionWaitsForAnAnswer) {
   SapsimProcess sim("[system DEV]\nlogon = 001 A b\n");
   const int s = socket(AF_INET, SOCK_STREAM, 0);

@@ -194,16 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FAIL", "Error 1014: RFC-Failure raised ! - Transaction FAIL is locked"},
         FailureCase{"EXC",
                     "Error 1012: RFC-Exception raised - TCODE_NOT_FOUND - "
-                    "RFC_CALL_TRANSACTION_USING raised exception TCODE_NOT_FOUND"},
+                    "exception TCODE_NOT_FOUND raised by RFC_CALL_TRANSACTION_USING"},
         FailureCase{"EXC0",
-                    "Error 1012: RFC-Exception raised -  - RFC_CALL_TRANSACTION_USING raised "
-                    "an exception without text"},
+                    "Error 1012: RFC-Exception raised -  - exception without text raised by "
+                    "RFC_CALL_TRANSACTION_USING"},
         FailureCase{"SYS",
                     "Error 1013: Sys-Exception raised - SYSTEM_FAILURE dump - system exception "
-                    "in RFC_CALL_TRANSACTION_USING: SYSTEM_FAILURE dump"},
+                    "SYSTEM_FAILURE dump in RFC_CALL_TRANSACTION_USING"},
         FailureCase{"RC7",
-                    "Error 1015: Other Failure raised ! - RFC_CALL_TRANSACTION_USING ended with "
-                    "return code 7"}),
+                    "Error 1015: Other Failure raised ! - return code 7 from "
+                    "RFC_CALL_TRANSACTION_USING"}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.code; });
 
 TEST_F(SingleRun, RefusedLogonIsError1011) {
@@ -238,7 +238,8 @@ TEST_F(SingleRun, DroppedConnectionEndsInTheRfcErrorReport) {
   EXPECT_EQ(library_texts_masked(r.out),
             install.console(rfc_error_report("RfcReceive", "RFC_ERROR_COMMUNICATION",
                                              "CONNECTION CLOSED")));
-  EXPECT_NE(r.out.find("closed the connection"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("connection closed during RFC_CALL_TRANSACTION_USING"), std::string::npos)
+      << r.out;
   EXPECT_EQ(r.exit_code, 1);
 }
 

@@ -76,8 +76,11 @@ TEST_F(Connection, AnUnreachablePortFailsTheOpenAtOnce) {
   const RfcErrorInfo error = last_error();
   EXPECT_STREQ(error.key, "RFC_ERROR_COMMUNICATION");
   const std::string partner = "127.0.0.1:" + service;
-  EXPECT_EQ(std::string(error.message).rfind("partner " + partner + " not reached: ", 0), 0u)
-      << error.message;
+  // The reason first: a reader that cuts the message keeps it.
+  const std::string message = error.message;
+  const std::string end = ": partner " + partner + " not reached";
+  ASSERT_GT(message.size(), end.size()) << message;
+  EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
   EXPECT_EQ(std::string(error.internal_status), "RfcOpen partner " + partner);
 }
 

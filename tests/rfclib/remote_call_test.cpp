@@ -36,13 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"OK4", 0, "", "", ""},
         Outcome{"FAIL", 1, "", "RFC_ERROR_SYSTEM_FAILURE", "Update task terminated"},
         Outcome{"EXC", 2, "USER_LOCKED", "RFC_ERROR_EXCEPTION",
-                "RFC_CALL_TRANSACTION_USING raised exception USER_LOCKED"},
+                "exception USER_LOCKED raised by RFC_CALL_TRANSACTION_USING"},
         Outcome{"EXC0", 2, "", "RFC_ERROR_EXCEPTION",
-                "RFC_CALL_TRANSACTION_USING raised an exception without text"},
+                "exception without text raised by RFC_CALL_TRANSACTION_USING"},
         Outcome{"SYS", 3, "SYSTEM_FAILURE: dump in SAPLSBDC", "RFC_ERROR_SYSTEM_FAILURE",
-                "system exception in RFC_CALL_TRANSACTION_USING: SYSTEM_FAILURE: dump in SAPLSBDC"},
+                "system exception SYSTEM_FAILURE: dump in SAPLSBDC in RFC_CALL_TRANSACTION_USING"},
         Outcome{"RC7", 7, "", "RFC_ERROR_UNKNOWN",
-                "RFC_CALL_TRANSACTION_USING ended with return code 7"},
+                "return code 7 from RFC_CALL_TRANSACTION_USING"},
         // A code the system has no outcome for takes the default: success.
         Outcome{"", 0, "", "", ""}),
     [](const ::testing::TestParamInfo<Outcome>& param) {
@@ -121,8 +121,9 @@ TEST_P(BrokenConnection, CallsTheHandlerWithTheOperationWithinTheTimeout) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenConnection,
     ::testing::Values(
-        Break{"DROP", "RFC_ERROR_COMMUNICATION", "partner 127.0.0.1:"},
-        Break{"MUTE", "RFC_ERROR_TIMEOUT", "partner 127.0.0.1:"}),
+        Break{"DROP", "RFC_ERROR_COMMUNICATION",
+              "connection closed during RFC_CALL_TRANSACTION_USING by partner 127.0.0.1:"},
+        Break{"MUTE", "RFC_ERROR_TIMEOUT", "no answer to RFC_CALL_TRANSACTION_USING within "}),
     [](const ::testing::TestParamInfo<Break>& param) { return std::string(param.param.transaction); });
 
 TEST_F(RemoteCall, WithoutAHandlerABrokenConnectionMakesTheCallsFail) {

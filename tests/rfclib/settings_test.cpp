@@ -143,7 +143,7 @@ TEST(TraceBlock, ItsLastTextIsTheMessageAndNoLineReaches99Characters) {
     EXPECT_LT(end - at, 99u);
     at = end + 1;
   }
-  EXPECT_EQ(rfclib_test::diagnosis_of(block), std::string(98 - 15, 'm'));
+  EXPECT_EQ(rfclib_test::diagnosis_of(block), std::string(98 - 15 - 3, 'm') + "...");
   EXPECT_EQ(block.rfind("**** ERROR file opened at 20261218 091500 pid 1\n", 0), 0u);
   // A line end inside a message cannot start a line of its own.
   const std::string forged =

@@ -153,6 +153,31 @@ TEST_F(ProfileTool, RefusalsWriteNothing) {
       {"below minimum", with(args, "--client", "10"), {kPassword}, 1,
        "Client has 2 characters; the sensor needs at least 3"},
       {"empty value", with(args, "--language", ""), {kPassword}, 1, "Language has 0"},
+      // Values a profile line carries but the sensor or its library cannot use.
+      {"client with a letter O", with(args, "--client", "1O0"), {kPassword}, 1,
+       "Client \"1O0\" is no client"},
+      {"client of four letters", with(args, "--client", "ABCD"), {kPassword}, 1,
+       "Client \"ABCD\" is no client"},
+      {"client of four digits", with(args, "--client", "1000"), {kPassword}, 1, "is no client"},
+      {"system number of letters", with(args, "--sysnr", "XY"), {kPassword}, 1,
+       "Sysnr \"XY\" is no system number"},
+      {"system number of three digits", with(args, "--sysnr", "100"), {kPassword}, 1,
+       "is no system number"},
+      {"mode R/7", with(args, "--mode", "R/7"), {kPassword}, 1,
+       "Mode \"R/7\" is neither R/3"},
+      {"mode in small letters", with(args, "--mode", "r/3"), {kPassword}, 1, "is neither R/3"},
+      {"host name with blanks", with(args, "--hostname", "not a host"), {kPassword}, 1,
+       "Hostname \"not a host\" holds a blank"},
+      {"gateway host with a tab", with(args, "--gwhost", "gw\t1"), {kPassword}, 1,
+       "Gwhost \"gw\\x091\" holds a blank"},
+      {"gateway service of words", with(args, "--gwservice", "foo bar"), {kPassword}, 1,
+       "Gwservice \"foo bar\" is neither a port"},
+      {"gateway service beyond the ports", with(args, "--gwservice", "65536"), {kPassword}, 1,
+       "is neither a port"},
+      {"gateway service port 0", with(args, "--gwservice", "00"), {kPassword}, 1,
+       "is neither a port"},
+      {"gateway service sapgw of one digit", with(args, "--gwservice", "sapgw0"), {kPassword},
+       1, "is neither a port"},
       {"password of one character", args, {"x"}, 1, "at least 2"},
       {"password of 17 characters", args, {std::string(17, 'p')}, 1, "at most 16"},
       {"no password", args, {}, 1, "no password"},
@@ -184,6 +209,73 @@ TEST_F(ProfileTool, RefusalsWriteNothing) {
   }
 }
 
+// What the sensor can use, however it is written: the library takes sapgw in any case.
+TEST_F(ProfileTool, UsableValuesAreTaken) {
+  const auto args = new_arguments("FILE");
+  const std::vector<std::vector<std::string>> cases = {
+      with(args, "--mode", "R/2"),          with(args, "--client", "001"),
+      with(args, "--gwservice", "3300"),    with(args, "--gwservice", "65535"),
+      with(args, "--gwservice", "SAPGW99"), with(args, "--hostname", "sap-01.example.com"),
+  };
+  int n = 0;
+  for (std::vector<std::string> arguments : cases) {
+    const std::string file = path("ok" + std::to_string(n++) + ".P00");
+    arguments[1] = file;
+    const Outcome o = run(arguments, {kPassword});
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(fs::exists(file));
+  }
+}
+
+struct Warning {
+  const char* what;
+  std::vector<std::string> arguments;  // with FILE as the profile
+  std::string file;                    // the profile's file name
+  std::vector<std::string> lines;      // on standard error, in this order
+};
+
+// Written all the same: the sensor can use the profile, but PRTG may not read its result or
+// no check may find the file.
+TEST_F(ProfileTool, WarningsAndHintsComeWithAWrittenProfile) {
+  const auto args = new_arguments("FILE");
+  const std::string xml_end =
+      ", which the sensor writes into its XML result as it is; PRTG cannot read a result "
+      "that holds it\n";
+  const std::vector<Warning> cases = {
+      {"ampersand in the destination", with(args, "--destination", "R&D"), "R&D.P00",
+       {"kolvameno-profile: warning: Destination \"R&D\" holds '&'" + xml_end,
+        "kolvameno-profile: warning: the file name \"R&D.P00\" holds '&'" + xml_end}},
+      {"less-than in the host name", with(args, "--hostname", "a<b"), "SAP1.P00",
+       {"kolvameno-profile: warning: Hostname \"a<b\" holds '<'" + xml_end}},
+      {"Latin-1 letter in the destination", with(args, "--destination", "M\xFCnchen"),
+       "SAP2.P00",
+       {"kolvameno-profile: warning: Destination \"M\xFCnchen\" holds an 8-bit character" +
+        xml_end}},
+      {"no extension", args, "SAP1",
+       {"kolvameno-profile: hint: a check with the profile name SAP1 reads SAP1.P00, not "
+        "SAP1; name the file SAP1.P00 (only a listing can name SAP1 as it is)\n"}},
+      {"another extension", args, "SAP1.txt",
+       {"kolvameno-profile: hint: only the profile name SAP1.txt, given whole, reads this "
+        "file; name it SAP1.P00 to check it by the profile name SAP1\n"}},
+      {"the global listing's name", args, "global.p00",
+       {"kolvameno-profile: hint: the profile name GLOBAL selects the global listing, so no "
+        "single check reads global.p00 (a listing may still name it)\n"}},
+      {"extension in small letters", args, "lower.p00", {}},
+  };
+  for (const Warning& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments[1] = path(c.file);
+    const Outcome o = run(arguments, {kPassword});
+    EXPECT_EQ(o.code, kExitOk) << c.what << ": " << o.err;
+    EXPECT_EQ(o.out, "Wrote the profile " + path(c.file) + "\n") << c.what;
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line;
+    EXPECT_EQ(o.err, expected) << c.what;
+    EXPECT_TRUE(fs::exists(path(c.file))) << c.what;
+  }
+}
+
 TEST_F(ProfileTool, BadUse) {
   const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
       {{}, "no command given"},
@@ -206,12 +298,35 @@ TEST_F(ProfileTool, BadUse) {
 }
 
 TEST_F(ProfileTool, HelpForTheToolAndEachCommand) {
+  const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
+      {{"--help"}, "Usage: kolvameno-profile [--config FILE] COMMAND"},
+      {{"-h"}, "Usage: kolvameno-profile [--config FILE] COMMAND"},
+      {{"help"}, "Usage: kolvameno-profile [--config FILE] COMMAND"},
+      {{"new", "--help"}, "Usage: kolvameno-profile new FILE"},
+      {{"help", "new"}, "Usage: kolvameno-profile new FILE"},
+      {{"scramble", "--help"}, "Usage: kolvameno-profile scramble"},
+      {{"check", "-h"}, "Usage: kolvameno-profile check FILE"},
+      {{"help", "check"}, "Usage: kolvameno-profile check FILE"},
+  };
+  for (const auto& [arguments, usage] : cases) {
+    const Outcome o = run(arguments, {}, false, false);
+    EXPECT_EQ(o.code, kExitOk) << usage;
+    EXPECT_EQ(o.out.rfind(usage, 0), 0u) << o.out;
+  }
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"new", "--help"}, {"scramble", "--help"},
-        {"check", "-h"}}) {
+       {std::vector<std::string>{"help", "delete"}, {"help", "new", "check"}}) {
+    const Outcome o = run(arguments, {}, false, false);
+    EXPECT_EQ(o.code, kExitUsage) << arguments.back();
+    EXPECT_TRUE(o.out.empty()) << o.out;
+  }
+}
+
+TEST_F(ProfileTool, VersionWhateverElseIsGiven) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, {"check", "x", "--version"}}) {
     const Outcome o = run(arguments, {}, false, false);
     EXPECT_EQ(o.code, kExitOk);
-    EXPECT_EQ(o.out.rfind("Usage: kolvameno-profile", 0), 0u) << o.out;
+    EXPECT_EQ(o.out.rfind(std::string("kolvameno-profile ") + KV_VERSION + "\n", 0), 0u) << o.out;
   }
 }
 
@@ -291,6 +406,40 @@ TEST_F(ProfileTool, TheSettingsFileGivesTheKey) {
   const Outcome bad = run({"check", "x", "--config", path("bad.cfg")}, {}, false, false);
   EXPECT_EQ(bad.code, kExitFailed);
   EXPECT_NE(bad.err.find("Error 1092"), std::string::npos) << bad.err;
+
+  // A profile written under the site key does not descramble with another: check says which
+  // key it tried.
+  const auto site_profile = [&] {
+    auto a = new_arguments(path("Site.P00"));
+    a.insert(a.begin(), {"--config", path("site.cfg")});
+    return a;
+  }();
+  ASSERT_EQ(run(site_profile, {kPassword}, false, false).code, kExitOk);
+  const Outcome builtin = run({"check", path("Site.P00")});
+  EXPECT_EQ(builtin.code, kExitFailed);
+  EXPECT_NE(builtin.out.find(" in Profile Site.P00 found...\nHint: the password does not "
+                             "descramble with the built-in key. A profile written under "
+                             "another PasswordKey reads so"),
+            std::string::npos)
+      << builtin.out;
+  PasswordKey other = site;
+  for (std::size_t i = 0; i < 4; ++i) other[i] ^= 0x01;
+  std::string other_hex;
+  for (std::uint8_t b : other) {
+    static const char kHex[] = "0123456789ABCDEF";
+    other_hex += kHex[b >> 4];
+    other_hex += kHex[b & 0x0F];
+  }
+  write("other.cfg", "PasswordKey=" + other_hex + "\n");
+  const Outcome with_other =
+      run({"check", path("Site.P00"), "--config", path("other.cfg")}, {}, false, false);
+  EXPECT_EQ(with_other.code, kExitFailed);
+  EXPECT_NE(with_other.out.find("Hint: the password does not descramble with the PasswordKey of " +
+                                path("other.cfg") + "."),
+            std::string::npos)
+      << with_other.out;
+  EXPECT_EQ(run({"check", path("Site.P00"), "--config", path("site.cfg")}, {}, false, false).code,
+            kExitOk);
 
   const Outcome absent = run({"scramble", "--config", path("none.cfg")}, {kPassword}, false, false);
   EXPECT_EQ(absent.code, kExitFailed);

@@ -1,6 +1,7 @@
 // The tool's own code (all of tools/ but main.cpp), so that its commands run in-process.
 #include "../../tools/check_command.cpp"
 #include "../../tools/command_line.cpp"
+#include "../../tools/field_rules.cpp"
 #include "../../tools/new_command.cpp"
 #include "../../tools/password_prompt.cpp"
 #include "../../tools/profile_display.cpp"

@@ -1,4 +1,4 @@
-#include "e2e/sapsim_process.h"
+#include "sapsim/launch/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,11 +10,12 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
 
-namespace kolvameno::e2e {
+namespace sapsim {
 
 namespace {
 
@@ -46,18 +47,14 @@ bool reap(pid_t pid, std::chrono::milliseconds limit, int& status) {
 
 }  // namespace
 
-std::filesystem::path SapsimProcess::program() {
-  return std::filesystem::path(KV_NATIVE_BIN_DIR) / "sapsim";
-}
-
-SapsimProcess::SapsimProcess(std::string_view config_text, std::chrono::milliseconds ready_limit,
-                             std::vector<std::string> extra_arguments)
+Process::Process(const std::filesystem::path& program, std::string_view config_text,
+                 std::chrono::milliseconds ready_limit, std::vector<std::string> extra_arguments)
     : directory_(make_directory()) {
   const auto config = directory_ / "systems.sapsim";
   const auto ready = directory_ / "ready";
   std::ofstream(config, std::ios::binary) << config_text;
 
-  std::vector<std::string> arguments = {program().string(), "--config", config.string(),
+  std::vector<std::string> arguments = {program.string(), "--config", config.string(),
                                         "--ready-file", ready.string()};
   arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
   std::vector<char*> argv;
@@ -75,13 +72,14 @@ SapsimProcess::SapsimProcess(std::string_view config_text, std::chrono::millisec
   if (spawned != 0) {
     pid_ = -1;
     std::filesystem::remove_all(directory_);
-    throw std::runtime_error("cannot start " + program().string());
+    throw std::runtime_error("cannot start " + program.string());
   }
 
   // The ready-file appears whole (sapsim renames it into place) once every system listens.
   const auto deadline = Clock::now() + ready_limit;
   for (;;) {
-    if (std::filesystem::exists(ready)) break;
+    std::error_code missing;
+    if (std::filesystem::exists(ready, missing)) break;
     int status = 0;
     const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
     if (ended || Clock::now() >= deadline) {
@@ -100,19 +98,19 @@ SapsimProcess::SapsimProcess(std::string_view config_text, std::chrono::millisec
   while (lines >> id >> port) ports_[id] = static_cast<std::uint16_t>(port);
 }
 
-SapsimProcess::~SapsimProcess() {
+Process::~Process() {
   stop();
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
 }
 
-std::uint16_t SapsimProcess::port(const std::string& system_id) const {
+std::uint16_t Process::port(const std::string& system_id) const {
   const auto found = ports_.find(system_id);
   if (found == ports_.end()) throw std::out_of_range("sapsim plays no system " + system_id);
   return found->second;
 }
 
-int SapsimProcess::stop(std::chrono::milliseconds limit) {
+int Process::stop(std::chrono::milliseconds limit) {
   if (pid_ < 0) return -1;
   kill(pid_, SIGTERM);
   int status = 0;
@@ -126,6 +124,6 @@ int SapsimProcess::stop(std::chrono::milliseconds limit) {
   return -1;
 }
 
-std::string SapsimProcess::output() const { return read_file(directory_ / "output"); }
+std::string Process::output() const { return read_file(directory_ / "output"); }
 
-}  // namespace kolvameno::e2e
+}  // namespace sapsim
