@@ -60,7 +60,8 @@ double log_on_and_off(std::uint16_t port) {
 void print(const char* what, std::vector<double> us) {
   std::sort(us.begin(), us.end());
   const auto at = [&](double share) {
-    return us[std::min(us.size() - 1, static_cast<std::size_t>(share * static_cast<double>(us.size())))];
+    const auto index = static_cast<std::size_t>(share * static_cast<double>(us.size()));
+    return us[std::min(us.size() - 1, index)];
   };
   std::printf("| %s | %zu | %.0f | %.0f | %.0f | %.0f |\n", what, us.size(), at(0.5), at(0.9),
               at(0.99), us.back());

@@ -32,8 +32,7 @@ std::string system_text(DWORD code) {
   const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, code, 0, text, sizeof text, nullptr);
   std::string result(text, length);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == '.'))
-    result.pop_back();
+  while (!result.empty() && std::strchr("\r\n.", result.back()) != nullptr) result.pop_back();
   return result.empty() ? "error " + std::to_string(code) : result;
 }
 
@@ -108,7 +107,8 @@ bool FileReplacement::commit() {
   std::FILE* file = file_;
   file_ = nullptr;
   if (std::fclose(file) != 0 || write_error != 0) {
-    error_ = "cannot write " + temporary_ + ": " + std::strerror(write_error != 0 ? write_error : errno);
+    error_ = "cannot write " + temporary_ + ": " +
+             std::strerror(write_error != 0 ? write_error : errno);
     abandon();
     return false;
   }

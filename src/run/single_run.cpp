@@ -7,6 +7,7 @@
 #include "base/platform/clock.h"
 #include "base/platform/console.h"
 #include "base/platform/files.h"
+#include "base/platform/held_file.h"
 #include "report/channels.h"
 #include "report/messages.h"
 #include "report/result_document.h"
@@ -85,7 +86,11 @@ void run_single_system(const SystemProfile& profile) {
              FormatMilliseconds(platform::elapsed_ms() - check.start_clock), kUnit);
   EndDocument();
   platform::print(document_text());
-  platform::remove_file(kTraceFileName);
+  // Unless a running check holds the trace: one that wrote a block to it reads it back
+  // before it ends.
+  if (const auto trace = platform::native_path(kTraceFileName)) {
+    platform::remove_unless_held(*trace);
+  }
   if (run_state().console_echo) {
     platform::print("\n* " + platform::time_of_day() + " SAP " + kProgramName +
                     " now processed...\n");

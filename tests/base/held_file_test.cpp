@@ -76,7 +76,8 @@ TEST(HeldFile, AnotherProcessThatAppendedKeepsItUntilItEnds) {
   ASSERT_EQ(pipe(appended), 0);
   const pid_t child = in_child([&] {
     char byte = 0;
-    const bool ok = append_held_text(path, "block of the child\n") && write(appended[1], &byte, 1) == 1;
+    const bool ok =
+        append_held_text(path, "block of the child\n") && write(appended[1], &byte, 1) == 1;
     return ok && read(go_on[0], &byte, 1) == 1 ? 0 : 1;
   });
   char byte;
