@@ -374,7 +374,8 @@ void collect(std::vector<Child>& children) {
       }
     }
     for (Child& child : children) {
-      if (child.pid >= 0 && !child.ended && waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+      if (child.pid < 0 || child.ended) continue;
+      if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
         child.ended = true;
         child.drain_until = Clock::now() + std::chrono::seconds(2);
       }
@@ -451,7 +452,9 @@ std::vector<RunResult> Installation::run_together(
   }
   // The children inherit the gate across the fork (it closes at their exec).
   const Gate gate{ends[0], ends[1]};
-  for (std::size_t i = 0; i < commands.size(); ++i) start_child(commands[i], options, gate, children[i]);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    start_child(commands[i], options, gate, children[i]);
+  }
   close_fd(ends[0]);
   close_fd(ends[1]);  // opens the gate: every child runs its program now
   const Clock::time_point deadline = Clock::now() + options.timeout;
