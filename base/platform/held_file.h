@@ -9,9 +9,11 @@
 // On POSIX the file is opened for appending (O_APPEND) and holds a shared lock (flock) for
 // as long as the process runs; the removal takes an exclusive lock first, without waiting.
 // On Windows the file is opened for appending only (FILE_APPEND_DATA, which the system always
-// writes at the end) and without leave to delete it, for as long as the process runs; a
-// removal then fails as long as any such process runs. Text is written as text mode writes it
-// there: every "\n" as CR LF.
+// writes at the end; each write also under a lock of a byte far beyond the end, for Wine,
+// which writes at the size it found a moment before) and without leave to delete it, for as
+// long as the process runs; a removal then fails as long as any such process runs. An open
+// that meets another process's removal in progress is tried again, within two seconds. Text
+// is written as text mode writes it there: every "\n" as CR LF.
 #pragma once
 
 #include <string>

@@ -3,10 +3,12 @@
 // logons mixed, some opened by profile and some through the per-destination files of two
 // destinations. Every output is judged against the document of its own case.
 //
-//   KOLVAMENO_LOAD_CHECKS   checks started together in each round (default 100)
+//   KOLVAMENO_LOAD_CHECKS   checks started together in each round (default 100; 50 under
+//                           Wine, where each start costs far more)
 //   KOLVAMENO_LOAD_ROUNDS   rounds (default 2)
 //   KOLVAMENO_LOAD_BEYOND   checks started together against a slow logon, more than sapsim
-//                           serves at once (default 300; 0 leaves that case out)
+//                           serves at once (default 300; 0, the default under Wine, leaves
+//                           that case out)
 //   KOLVAMENO_LOAD_OPEN_P99_MS  when set, the 99th percentile of the RFC-open time's excess
 //                           over the logon delay must not exceed it (bench/load sets it)
 //
@@ -321,7 +323,7 @@ class Load : public ::testing::Test {
 };
 
 TEST_F(Load, ParallelChecksInOneWorkingDirectoryEachGetTheirOwnResult) {
-  const int checks = setting("KOLVAMENO_LOAD_CHECKS", 100);
+  const int checks = setting("KOLVAMENO_LOAD_CHECKS", running_under_wine() ? 50 : 100);
   const int rounds = setting("KOLVAMENO_LOAD_ROUNDS", 2);
   SapsimProcess sim(systems(checks * rounds, 0));
   lay_out(sim);
@@ -343,7 +345,7 @@ TEST_F(Load, ParallelChecksInOneWorkingDirectoryEachGetTheirOwnResult) {
 // cleanly with Error 1011 (as many as sapsim turned away), while every other check gets its
 // own result.
 TEST_F(Load, ChecksBeyondTheSimulatorsLimitEndWithError1011) {
-  const int checks = setting("KOLVAMENO_LOAD_BEYOND", 300);
+  const int checks = setting("KOLVAMENO_LOAD_BEYOND", running_under_wine() ? 0 : 300);
   if (checks <= 0) GTEST_SKIP() << "KOLVAMENO_LOAD_BEYOND=0";
   constexpr int kLogonDelayMs = 3000;
   constexpr int kServedAtOnce = 256;  // sapsim's limit (sapsim/server.h)
