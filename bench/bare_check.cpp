@@ -14,27 +14,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "check/call_structures.h"
 #include "rfc32.h"
 
 namespace {
 
-const RfcTypeElement kBdcData[] = {
-    {"PROGRAM", RFC_TYPE_CHAR, 40, 0, 0}, {"DYNPRO", RFC_TYPE_NUM, 4, 0, 0},
-    {"DYNBEGIN", RFC_TYPE_CHAR, 1, 0, 0}, {"FNAM", RFC_TYPE_CHAR, 132, 0, 0},
-    {"FVAL", RFC_TYPE_CHAR, 132, 0, 0},
-};
-
-const RfcTypeElement kBdcMsgColl[] = {
-    {"TCODE", RFC_TYPE_CHAR, 20, 0, 0},  {"DYNAME", RFC_TYPE_CHAR, 40, 0, 0},
-    {"DYNUMB", RFC_TYPE_CHAR, 4, 0, 0},  {"MSGTYP", RFC_TYPE_CHAR, 1, 0, 0},
-    {"MSGSPRA", RFC_TYPE_CHAR, 1, 0, 0}, {"MSGID", RFC_TYPE_CHAR, 20, 0, 0},
-    {"MSGNR", RFC_TYPE_CHAR, 3, 0, 0},   {"MSGV1", RFC_TYPE_CHAR, 100, 0, 0},
-    {"MSGV2", RFC_TYPE_CHAR, 100, 0, 0}, {"MSGV3", RFC_TYPE_CHAR, 100, 0, 0},
-    {"MSGV4", RFC_TYPE_CHAR, 100, 0, 0}, {"ENV", RFC_TYPE_CHAR, 4, 0, 0},
-    {"FLDNAME", RFC_TYPE_CHAR, 132, 0, 0},
-};
+using kolvameno::kBdcData;
+using kolvameno::kBdcDataLine;
+using kolvameno::kBdcMsgColl;
+using kolvameno::kBdcMsgCollLine;
+using kolvameno::kTcodeWidth;
 
 long long microseconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -76,20 +68,21 @@ int main(int argc, char** argv) {
 
   RfcTypeHandle data_type = 0;
   RfcTypeHandle messages_type = 0;
-  if (RfcInstallStructure("BDCDATA", kBdcData, 5, &data_type) != 0 ||
-      RfcInstallStructure("BDCMSGCOLL", kBdcMsgColl, 13, &messages_type) != 0) {
+  if (RfcInstallStructure("BDCDATA", kBdcData, std::size(kBdcData), &data_type) != 0 ||
+      RfcInstallStructure("BDCMSGCOLL", kBdcMsgColl, std::size(kBdcMsgColl), &messages_type) !=
+          0) {
     return 8;
   }
-  ItHandle data = ItCreate("BT_DATA", 309, 0, 0);
-  ItHandle messages = ItCreate("L_ERRORS", 625, 0, 0);
+  ItHandle data = ItCreate("BT_DATA", kBdcDataLine, 0, 0);
+  ItHandle messages = ItCreate("L_ERRORS", kBdcMsgCollLine, 0, 0);
   if (!data || !messages) return 8;
 
   char mode = 'N';
-  char tcode[20];
+  char tcode[kTcodeWidth];
   std::memset(tcode, ' ', sizeof tcode);
   std::memcpy(tcode, argv[6], std::min(std::strlen(argv[6]), sizeof tcode));
   RfcParameter exporting[] = {{"MODE", 4, RFC_TYPE_CHAR, 1, &mode},
-                              {"TCODE", 5, RFC_TYPE_CHAR, 20, tcode},
+                              {"TCODE", 5, RFC_TYPE_CHAR, kTcodeWidth, tcode},
                               {nullptr, 0, 0, 0, nullptr}};
   RfcTable tables[] = {{"BT_DATA", 7, data_type, data},
                        {"L_ERRORS", 8, messages_type, messages},

@@ -67,8 +67,9 @@ void read_failure(protocol::ReadStatus status, const platform::SocketError& erro
 void log_off(Connection& connection) {
   platform::SocketError error;
   const std::string operation = "RfcClose partner " + connection.partner;
-  if (!protocol::send_frame(connection.socket, protocol::FrameType::Logoff, {},
-                            connection.call_timeout_ms, error)) {
+  const Clock::time_point due = answer_due(connection.call_timeout_ms);
+  if (!protocol::send_frame(connection.socket, protocol::FrameType::Logoff, {}, ms_until(due),
+                            error)) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
                     error.text + ": connection broken at the logoff, partner " +
                         connection.partner,
@@ -76,8 +77,7 @@ void log_off(Connection& connection) {
     return;
   }
   protocol::Frame answer;
-  const auto status = connection.reader.read(connection.socket, connection.call_timeout_ms,
-                                             answer, error);
+  const auto status = connection.reader.read(connection.socket, ms_until(due), answer, error);
   if (status == protocol::ReadStatus::Ok && answer.type == protocol::FrameType::LogoffDone)
     return;
   std::string key, state, message;
@@ -98,6 +98,15 @@ void close_one(RfcHandle handle) {
 }
 
 }  // namespace
+
+Clock::time_point answer_due(int timeout_ms) {
+  return Clock::now() + std::chrono::milliseconds(timeout_ms);
+}
+
+int ms_until(Clock::time_point due) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
 
 Connection* find_connection(RfcHandle handle) {
   const auto found = open_connections().find(handle);
@@ -145,15 +154,16 @@ RfcHandle open_connection(const Route& route, protocol::Logon logon, const char*
   connection->partner = partner;
   connection->call_timeout_ms = timeouts->call_ms;
   const std::string who = " client " + logon.client + " user " + logon.user;
+  const Clock::time_point due = answer_due(timeouts->call_ms);
   if (!protocol::send_frame(connection->socket, protocol::FrameType::Logon,
-                            protocol::encode(logon), timeouts->call_ms, error)) {
+                            protocol::encode(logon), ms_until(due), error)) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
                     error.text + ": connection broken at the logon, partner " + partner,
                     where});
     return 0;
   }
   protocol::Frame answer;
-  const auto status = connection->reader.read(connection->socket, timeouts->call_ms, answer, error);
+  const auto status = connection->reader.read(connection->socket, ms_until(due), answer, error);
   protocol::LogonAccepted accepted;
   protocol::LogonRefused refused;
   if (status == protocol::ReadStatus::Ok && answer.type == protocol::FrameType::LogonAccepted &&
@@ -224,9 +234,10 @@ extern "C" RfcHandle RfcOpenEx(const char* connect_string, RfcErrorInfo* error_i
     return 0;
   }
   const std::string where = "RfcOpenEx destination " + fields->destination;
-  const auto entry = look_up_destination(fields->destination, error);
+  std::string state;
+  const auto entry = look_up_destination(fields->destination, state, error);
   if (!entry) {
-    record_failure({"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND", error, where});
+    record_failure({"RFC_ERROR_CONFIGURATION", state, error, where});
     fill_error_info(error_info);
     return 0;
   }

@@ -1,6 +1,7 @@
 // The open connections of the process, by handle.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "base/platform/socket.h"
@@ -11,6 +12,16 @@
 
 namespace rfc32 {
 
+using Clock = std::chrono::steady_clock;
+
+// An answer is due within the call timeout of its request being sent: the send and the wait
+// for the answer share the one time limit, so that a request the partner is slow to take
+// leaves no second timeout for its answer.
+Clock::time_point answer_due(int timeout_ms);
+
+// Milliseconds left until `due` (0 once it has passed), rounded up.
+int ms_until(Clock::time_point due);
+
 struct Connection {
   RfcHandle handle = 0;
   kolvameno::platform::Socket socket;
@@ -20,6 +31,7 @@ struct Connection {
   int call_timeout_ms = 0;
   bool broken = false;         // the socket is closed; only RfcClose is left to do
   std::string pending_call;    // the function sent and not yet received; empty when none
+  Clock::time_point call_due;  // when the answer of the pending call is due
 };
 
 // The connection of `handle`; null for 0, an unknown or a closed handle.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "base/platform/installation.h"
 #include "base/key_value.h"
@@ -27,25 +26,15 @@ State& state() {
 void load() {
   State& s = state();
   s.loaded = true;
-  const std::string directory = kolvameno::platform::executable_directory();
+  namespace platform = kolvameno::platform;
   // Without the executable's directory there is no settings file to read (the working
   // directory is not the place of the library's settings).
-  std::FILE* file =
-      directory.empty() ? nullptr : std::fopen((directory + kSettingsFileName).c_str(), "rb");
-  if (file == nullptr) {
+  if (platform::executable_directory().empty()) {
     s.timeouts = Timeouts{};
     return;
   }
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  // A settings file of more than 64 KiB is no settings file.
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < 65536)
-    text.append(buffer, n);
-  std::fclose(file);
-  std::string error;
-  s.timeouts = parse_settings(text, error);
-  if (!s.timeouts) s.error = std::string(kSettingsFileName) + " " + error;
+  s.timeouts = settings_from_file(
+      platform::read_installation_file(kSettingsFileName, kSettingsFileLimit), s.error);
 }
 
 }  // namespace
@@ -74,12 +63,15 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
     const std::string_view value = trim_blanks(line.substr(equals + 1));
     int* target = nullptr;
     bool* seen = nullptr;
+    int largest = 0;
     if (key == "ConnectTimeoutMs") {
       target = &timeouts.connect_ms;
       seen = &connect_seen;
+      largest = kMaxConnectTimeoutMs;
     } else if (key == "CallTimeoutMs") {
       target = &timeouts.call_ms;
       seen = &call_seen;
+      largest = kMaxCallTimeoutMs;
     } else {
       error = where + "unknown key " + std::string(key);
       return std::nullopt;
@@ -93,12 +85,26 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
     const char* last = value.data() + value.size();
     const auto [stop, problem] = std::from_chars(value.data(), last, parsed);
     if (value.empty() || problem != std::errc() || stop != last || parsed < 1 ||
-        parsed > kMaxTimeoutMs) {
-      error = where + std::string(key) + " must be 1 to " + std::to_string(kMaxTimeoutMs) + " ms";
+        parsed > largest) {
+      error = where + std::string(key) + " must be 1 to " + std::to_string(largest) + " ms";
       return std::nullopt;
     }
     *target = parsed;
   }
+  return timeouts;
+}
+
+std::optional<Timeouts> settings_from_file(const kolvameno::platform::InstallationFile& file,
+                                          std::string& error) {
+  // Absent: the defaults. Anything else that cannot be read whole (a directory, a FIFO, a
+  // file past the bound) is refused with its reason, never read in part or taken as absent.
+  if (!file.exists) return Timeouts{};
+  if (!file.content) {
+    error = std::string(kSettingsFileName) + " " + file.reason;
+    return std::nullopt;
+  }
+  std::optional<Timeouts> timeouts = parse_settings(*file.content, error);
+  if (!timeouts) error = std::string(kSettingsFileName) + " " + error;
   return timeouts;
 }
 

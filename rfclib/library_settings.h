@@ -2,15 +2,19 @@
 //
 // Read once, at the first open of the process, from Rfc32.cfg beside the running executable:
 // lines Key=Value (blanks around both allowed), blank lines and lines beginning with ';' or
-// '#' ignored. Keys: ConnectTimeoutMs (default 5000), CallTimeoutMs (default 15000), each a
-// whole number of milliseconds from 1 to 60000. A missing file means the defaults. A file
-// that cannot be read as such (an unknown key, a bad value) makes every open fail with its
-// reason as the last error, so a mistake in it is seen, not silently replaced by defaults.
+// '#' ignored. Keys: ConnectTimeoutMs (default 5000, at most 10000), CallTimeoutMs (default
+// and at most 15000), each a whole number of milliseconds from 1. A missing file means the defaults. A file
+// that cannot be read whole (no regular file, larger than kSettingsFileLimit) or not as
+// settings (an unknown key, a bad value) makes every open fail with its reason as the last
+// error, so a mistake in it is seen, not silently replaced by defaults or read in part.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/platform/installation.h"
 
 namespace rfc32 {
 
@@ -20,10 +24,23 @@ struct Timeouts {
 };
 
 inline constexpr const char* kSettingsFileName = "Rfc32.cfg";
-inline constexpr int kMaxTimeoutMs = 60000;
+// The settings file is read whole or not at all; one larger than this is refused.
+inline constexpr std::uint64_t kSettingsFileLimit = 64u << 10;
+// The largest values accepted. A check waits at most once for a connection and three times
+// for an answer (logon, call, logoff), so the worst case of one check is
+// kMaxConnectTimeoutMs + 3 * kMaxCallTimeoutMs = 55 s: under the 60 s that PRTG gives a
+// custom sensor by default, whatever the settings say.
+inline constexpr int kMaxConnectTimeoutMs = 10000;
+inline constexpr int kMaxCallTimeoutMs = 15000;
 
 // Reads a settings text; nothing, with `error` (naming the line), when it is not valid.
 std::optional<Timeouts> parse_settings(std::string_view text, std::string& error);
+
+// The timeouts a settings file gives, as read_installation_file() found it: the defaults when
+// it is absent; nothing, with `error` ("Rfc32.cfg ..."), when it cannot be read whole or is
+// not valid.
+std::optional<Timeouts> settings_from_file(const kolvameno::platform::InstallationFile& file,
+                                          std::string& error);
 
 // The timeouts in force: those of Rfc32.cfg (read at the first use), or of
 // override_timeouts(). Nothing, with `error`, when the settings file is not valid.

@@ -152,8 +152,9 @@ extern "C" int RfcCall(RfcHandle handle, const char* function, const RfcParamete
     return misuse("RfcCall", "the call is larger than 4 MiB");
 
   platform::SocketError socket_error;
+  connection->call_due = answer_due(connection->call_timeout_ms);
   if (!protocol::send_frame(connection->socket, protocol::FrameType::Call, payload,
-                            connection->call_timeout_ms, socket_error)) {
+                            ms_until(connection->call_due), socket_error)) {
     const bool late = socket_error.code == platform::kTimedOut;
     return connection_failed(
         *connection, late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION",
@@ -180,7 +181,8 @@ extern "C" int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* t
 
   protocol::Frame frame;
   platform::SocketError socket_error;
-  const auto status = connection->reader.read(connection->socket, connection->call_timeout_ms,
+  // Due within the call timeout of RfcCall's send: the two share one time limit.
+  const auto status = connection->reader.read(connection->socket, ms_until(connection->call_due),
                                               frame, socket_error);
   protocol::Result result;
   if (status != protocol::ReadStatus::Ok || frame.type != protocol::FrameType::Result ||

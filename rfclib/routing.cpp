@@ -24,7 +24,9 @@ std::optional<std::uint16_t> service_port(const std::string& service) {
     return std::nullopt;
   }
   if (service.size() == 7 && digits(service, 5)) {
-    if (kolvameno::lower_cased(service.substr(0, 5)) == "sapgw") return static_cast<std::uint16_t>(3300 + std::stoi(service.substr(5)));
+    if (kolvameno::lower_cased(service.substr(0, 5)) == "sapgw") {
+      return static_cast<std::uint16_t>(3300 + std::stoi(service.substr(5)));
+    }
   }
   return std::nullopt;
 }

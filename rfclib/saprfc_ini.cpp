@@ -4,8 +4,8 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
-#include "base/platform/atomic_file.h"
 #include "base/platform/files.h"
+#include "base/platform/regular_file.h"
 
 namespace rfc32 {
 
@@ -48,39 +48,37 @@ std::optional<Destination> find_destination(std::string_view ini_text,
 
 namespace {
 
-// The text of a destination file; nothing when it cannot be opened. SapRfc.ini is opened so
-// that a check that replaces it meanwhile is not held up.
-std::optional<std::string> read_destination_file(const std::string& name) {
+// A destination file of the working directory, read whole or refused (Windows: shared for
+// deletion, so that a check replacing SapRfc.ini meanwhile is not held up).
+kolvameno::platform::FileContent read_destination_file(const std::string& name) {
   const std::optional<std::string> path = kolvameno::platform::native_path(name);
-  if (!path) return std::nullopt;
-  std::FILE* file = kolvameno::platform::open_replaceable(*path);
-  if (file == nullptr) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  // Some megabytes are as much as a destination file can sensibly hold.
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (8u << 20))
-    text.append(buffer, n);
-  std::fclose(file);
-  return text;
+  if (!path) return {};
+  return kolvameno::platform::read_regular_file(*path, kSapRfcIniLimit);
 }
 
 }  // namespace
 
 std::optional<Destination> look_up_destination(const std::string& destination,
-                                               std::string& error) {
+                                               std::string& state, std::string& error) {
   if (destination.find_first_of("\\/:") == std::string::npos) {
-    if (const auto own = read_destination_file(kDestinationFilePrefix + destination)) {
-      if (auto entry = find_destination(*own, destination)) return entry;
+    const auto own = read_destination_file(kDestinationFilePrefix + destination);
+    if (own.bytes) {
+      if (auto entry = find_destination(*own.bytes, destination)) return entry;
     }
   }
   const auto ini = read_destination_file(kSapRfcIniName);
-  if (!ini) {
-    error = std::string(kSapRfcIniName) + " not found in the working directory";
+  if (!ini.bytes) {
+    const bool missing = ini.refusal == kolvameno::platform::FileRefusal::Missing;
+    state = missing ? "DESTINATION NOT FOUND" : "INVALID SETTINGS";
+    error = std::string(kSapRfcIniName) + " " +
+            (missing ? "not found in the working directory" : ini.reason);
     return std::nullopt;
   }
-  auto entry = find_destination(*ini, destination);
-  if (!entry) error = "destination " + destination + " not found in " + kSapRfcIniName;
+  auto entry = find_destination(*ini.bytes, destination);
+  if (!entry) {
+    state = "DESTINATION NOT FOUND";
+    error = "destination " + destination + " not found in " + kSapRfcIniName;
+  }
   return entry;
 }
 

@@ -23,6 +23,7 @@
 // SapRfc.ini since.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ namespace rfc32 {
 
 inline constexpr const char* kSapRfcIniName = "SapRfc.ini";
 inline constexpr const char* kDestinationFilePrefix = "SapRfc.";
+// A destination file is read whole or not at all; one larger than this is refused with its
+// reason.
+inline constexpr std::uint64_t kSapRfcIniLimit = 8u << 20;
 
 struct Destination {
   std::string name;
@@ -49,11 +53,14 @@ std::optional<Destination> find_destination(std::string_view ini_text,
                                             std::string_view destination);
 
 // The entry for `destination` in the working directory's files, as RfcOpenEx finds it: in
-// "SapRfc." + destination when that file exists and holds it, else in SapRfc.ini. Nothing
-// when neither does, with `error` saying so ("destination PRD not found in SapRfc.ini", or
-// that there is no SapRfc.ini). A destination with '\', '/' or ':' names no per-destination
-// file, since it would lead out of the working directory.
-std::optional<Destination> look_up_destination(const std::string& destination, std::string& error);
+// "SapRfc." + destination when that file can be read and holds it, else in SapRfc.ini.
+// Nothing when neither does, with the last error's `state` ("DESTINATION NOT FOUND", or
+// "INVALID SETTINGS" for a SapRfc.ini that is refused) and `error` ("destination PRD not found
+// in SapRfc.ini", "SapRfc.ini not found in the working directory", "SapRfc.ini is not a
+// regular file"). A destination with '\', '/' or ':' names no per-destination file, since it
+// would lead out of the working directory.
+std::optional<Destination> look_up_destination(const std::string& destination,
+                                               std::string& state, std::string& error);
 
 // Where an entry leads; nothing, with `error`, for an entry that cannot be opened.
 std::optional<Route> destination_route(const Destination& entry, std::string& error);

@@ -47,7 +47,8 @@ void append_trace_block(std::string_view where, std::string_view key, std::strin
   if (!path) return;
   // One write at the end of the file, and the file held until the process ends: the block
   // is whole, and still there when the sensor reads it back, whatever other processes in
-  // the same directory write or remove meanwhile.
+  // the same directory write or remove meanwhile. A trace file that cannot be written (or is
+  // no regular file: a FIFO is never waited for) is skipped.
   kolvameno::platform::append_held_text(*path, trace_block(stamp_now(), where, key, message));
 }
 

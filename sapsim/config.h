@@ -86,6 +86,9 @@ struct ConfigError {
 // CR LF.
 std::optional<Config> parse_config(std::string_view text, ConfigError& error);
 
+// A configuration file is read whole, up to this size; a larger one is refused.
+inline constexpr std::uint64_t kConfigFileLimit = 4u << 20;
+
 // The longest delay accepted (ten minutes).
 inline constexpr int kMaxDelayMs = 600000;
 

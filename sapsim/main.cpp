@@ -9,13 +9,11 @@
 // 1 the systems could not be set up (a port taken, the ready-file not writable); 2 a wrong
 // command line or configuration.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/regular_file.h"
 #include "base/platform/stop_signal.h"
 #include "base/version.h"
 #include "sapsim/config.h"
@@ -70,14 +68,14 @@ int main(int argc, char** argv) {
   }
   if (config_path.empty()) return usage_error("--config FILE is required");
 
-  std::ifstream file(config_path, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "sapsim: cannot read %s\n", config_path.c_str());
+  const kolvameno::platform::FileContent file =
+      kolvameno::platform::read_regular_file(config_path, sapsim::kConfigFileLimit);
+  if (!file.bytes) {
+    std::fprintf(stderr, "sapsim: %s %s\n", config_path.c_str(), file.reason.c_str());
     return 2;
   }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   sapsim::ConfigError config_error;
-  const auto config = sapsim::parse_config(text, config_error);
+  const auto config = sapsim::parse_config(*file.bytes, config_error);
   if (!config) {
     if (config_error.line > 0)
       std::fprintf(stderr, "sapsim: %s:%d: %s\n", config_path.c_str(), config_error.line,

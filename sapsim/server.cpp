@@ -14,6 +14,11 @@ namespace {
 // than this is served first by these and then by threads started for it, which stay.
 constexpr std::size_t kReserveThreads = 16;
 
+// How long a listener rests after a failed accept (out of file descriptors or memory): the
+// connection waiting stays in the backlog, so an accept again at once would fail again and
+// again, at full speed.
+constexpr int kAcceptBackOffMs = 100;
+
 }  // namespace
 
 Server::Server(Log& log) : log_(log) {}
@@ -79,12 +84,19 @@ bool Server::pool_short() const {
 }
 
 void Server::accept_connections(Listener& listener) {
+  bool accept_failing = false;  // the last accept failed (told once)
   for (;;) {
     // The stop signal first: once it is given, no connection is taken any more.
     if (platform::wait_readable({&stop_reader_, &listener.socket}, -1) != 1) return;
     platform::SocketError error;
     platform::Socket connection = platform::accept_connection(listener.socket, error);
-    if (!connection.valid()) continue;
+    if (!connection.valid()) {
+      if (!accept_failing) log_.line(listener.system.id + ": accept failed: " + error.text);
+      accept_failing = true;
+      if (platform::wait_readable({&stop_reader_}, kAcceptBackOffMs) == 0) return;
+      continue;
+    }
+    accept_failing = false;
     if (active_.load() >= kMaxConnections) {
       log_.line(listener.system.id + ": too many connections, one refused");
       continue;  // closed as it leaves scope

@@ -35,7 +35,9 @@
 namespace sapsim {
 
 // The most connections served at once, over all systems. A connection beyond them is closed
-// at once (the client sees its logon fail), so a flood cannot exhaust the host.
+// at once (the client sees its logon fail), so a flood cannot exhaust the host. When an
+// accept fails all the same (no file descriptor or memory left), the listener rests a
+// moment before it tries again instead of spinning.
 inline constexpr std::size_t kMaxConnections = 256;
 
 class Server {

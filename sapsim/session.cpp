@@ -109,7 +109,15 @@ void Session::run() {
       case CallAnswer::Action::Silent: note("no answer, as configured"); stay_silent(); return;
       case CallAnswer::Action::Answer: break;
     }
-    if (!send(protocol::FrameType::Result, protocol::encode(answer.result))) return;
+    std::string payload = protocol::encode(answer.result);
+    if (payload.size() > protocol::kMaxPayloadBytes) {
+      // Never a frame the client must take for malformed: the call fails instead.
+      protocol::Result too_large;
+      too_large.code = 3;
+      too_large.text = "RESULT_TOO_LARGE";
+      payload = protocol::encode(too_large);
+    }
+    if (!send(protocol::FrameType::Result, payload)) return;
   }
 }
 

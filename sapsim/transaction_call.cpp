@@ -48,6 +48,20 @@ std::string message_line(const protocol::Table& table, const Message& message,
   return line;
 }
 
+// The bytes of table lines the answer would carry: L_ERRORS with a line per message, the
+// others as they came. Counted before anything is built, since the line length is the
+// caller's choice: 4 GiB lines for two messages must cost nothing but this sum.
+std::uint64_t answer_line_bytes(const protocol::Call& call, const Outcome& outcome) {
+  std::uint64_t bytes = 0;
+  for (const protocol::Table& sent : call.tables) {
+    if (sent.name == "L_ERRORS" && sent.line_length > 0)
+      bytes += std::uint64_t{sent.line_length} * outcome.messages.size();
+    else
+      bytes += sent.lines.size();
+  }
+  return bytes;
+}
+
 // The call's tables as they go back: L_ERRORS with the messages, the others as they came.
 std::vector<protocol::Table> answer_tables(const protocol::Call& call, const Outcome& outcome,
                                            std::string_view code, std::string_view language) {
@@ -99,6 +113,12 @@ CallAnswer answer_call(const SystemConfig& system, const protocol::Call& call,
   protocol::Result& result = answer.result;
   switch (outcome.kind) {
     case OutcomeKind::Success:
+      if (answer_line_bytes(call, outcome) > kMaxAnswerLineBytes) {
+        // What a system short of memory does: the call ends in a system exception.
+        result.code = 3;
+        result.text = "RESULT_TOO_LARGE";
+        break;
+      }
       result.code = 0;
       result.importing.push_back({"SUBRC", 8, protocol::encode_int(outcome.subrc)});
       result.tables = answer_tables(call, outcome, code, language);

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "commands.h"
+#include "tools/commands.h"
 #include "config/settings.h"
 #include "config/system_profile.h"
-#include "profile_display.h"
+#include "tools/profile_display.h"
 #include "report/messages.h"
 
 namespace kolvameno::tool {
@@ -45,8 +45,8 @@ int run_check(const CommandLine& line, ToolIo& io) {
     io.out << verdict->message << '\n';
     // A password that does not descramble is what a profile written under another key
     // gives; nothing else in the file tells.
-    if (verdict->message == msg::invalid_password(name).message ||
-        verdict->message == msg::wrong_password(name).message) {
+    if (verdict->message == msg::invalid_password(name) ||
+        verdict->message == msg::wrong_password(name)) {
       io.out << "Hint: the password does not descramble with " << key_source(line)
              << ". A profile written under another PasswordKey reads so: check it with\n"
                 "--config naming the Kolvameno.cfg it was written with, or write it anew.\n";

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "tools/command_line.h"
 
 #include "base/ascii.h"
 #include "config/system_profile.h"

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "command_line.h"
-#include "tool.h"
+#include "tools/command_line.h"
+#include "tools/tool.h"
 
 namespace kolvameno::tool {
 

@@ -1,9 +1,9 @@
-#include "field_rules.h"
+#include "tools/field_rules.h"
 
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "profile_display.h"
+#include "tools/profile_display.h"
 
 namespace kolvameno::tool {
 

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "base/platform/terminal.h"
-#include "tool.h"
+#include "tools/tool.h"
 
 int main(int argc, char** argv) {
   using namespace kolvameno;

@@ -6,10 +6,10 @@
 #include "base/ascii.h"
 #include "base/platform/files.h"
 #include "base/platform/new_file.h"
-#include "commands.h"
+#include "tools/commands.h"
 #include "config/profile_writer.h"
-#include "field_rules.h"
-#include "profile_display.h"
+#include "tools/field_rules.h"
+#include "tools/profile_display.h"
 
 namespace kolvameno::tool {
 

@@ -1,4 +1,4 @@
-#include "profile_display.h"
+#include "tools/profile_display.h"
 
 namespace kolvameno::tool {
 

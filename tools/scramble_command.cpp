@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "tools/commands.h"
 #include "config/profile_writer.h"
 
 namespace kolvameno::tool {

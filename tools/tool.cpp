@@ -1,7 +1,7 @@
-#include "tool.h"
+#include "tools/tool.h"
 
 #include "base/version.h"
-#include "commands.h"
+#include "tools/commands.h"
 
 namespace kolvameno::tool {
 

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "commands.h"
+#include "tools/commands.h"
 #include "config/settings.h"
 
 namespace kolvameno::tool {

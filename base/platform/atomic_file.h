@@ -12,10 +12,11 @@
 // none, exactly as it was, and takes its temporary file away.
 //
 // On POSIX the move is rename(), which replaces the target at once, also while readers have
-// it open. On Windows readers must open the file with open_replaceable(), which lets it be
-// replaced while they read; the move then replaces it at once where the file system can
-// (POSIX semantics of Windows 10), and elsewhere as soon as no reader holds it, within a
-// short bound (readers hold it only while they read it).
+// it open. On Windows readers open files shared for deletion (open_regular_file in
+// base/platform/regular_file.h), which lets them be replaced while they read; the move then
+// replaces the file at once where the file system can (POSIX semantics of Windows 10), and
+// elsewhere as soon as no reader holds it, within two seconds (readers hold it only while
+// they read it).
 #pragma once
 
 #include <cstdio>
@@ -50,11 +51,6 @@ class FileReplacement {
   std::FILE* file_ = nullptr;
   std::string error_;
 };
-
-// Opens `native_path` for reading in binary mode such that a FileReplacement can replace
-// the file while it is open; the reader goes on reading what it opened. Null when the file
-// cannot be opened. The FILE* is the caller's to close.
-std::FILE* open_replaceable(const std::string& native_path);
 
 // Replaces `native_path` by `content` (a FileReplacement written in one go). Returns false,
 // with `error`, when it cannot; the old file is then as it was.

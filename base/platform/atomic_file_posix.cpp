@@ -77,10 +77,6 @@ bool FileReplacement::commit() {
   return true;
 }
 
-std::FILE* open_replaceable(const std::string& native_path) {
-  return std::fopen(native_path.c_str(), "rb");
-}
-
 }  // namespace kolvameno::platform
 
 #endif

@@ -135,32 +135,6 @@ bool FileReplacement::commit() {
   }
 }
 
-std::FILE* open_replaceable(const std::string& native_path) {
-  // A replacement moving the file at this moment may keep it from being opened for an
-  // instant: such a refusal is tried again, within the same bound.
-  const auto deadline = std::chrono::steady_clock::now() + kReplaceBound;
-  HANDLE handle;
-  for (;;) {
-    handle = CreateFileA(native_path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) break;
-    if (GetLastError() != ERROR_SHARING_VIOLATION ||
-        std::chrono::steady_clock::now() >= deadline) {
-      return nullptr;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = _fdopen(fd, "rb");
-  if (file == nullptr) _close(fd);  // closes the handle too
-  return file;
-}
-
 }  // namespace kolvameno::platform
 
 #endif

@@ -7,9 +7,15 @@
 
 #include "base/ascii.h"
 #include "base/platform/path_mapping.h"
+#include "base/platform/regular_file.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <io.h>
+#include <windows.h>
 #endif
 
 namespace kolvameno::platform {
@@ -65,6 +71,14 @@ TextFile::~TextFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+int TextFile::raw_char() {
+  if (bounded_) {
+    if (left_ == 0) return EOF;
+    --left_;
+  }
+  return std::getc(file_);
+}
+
 int TextFile::text_char() {
   if (ended_) return EOF;
   int c;
@@ -72,7 +86,7 @@ int TextFile::text_char() {
     c = raw_pending_;
     raw_pending_ = kNone;
   } else {
-    c = std::getc(file_);
+    c = raw_char();
   }
   if (!kEmulateTextMode) return c;
   if (c == kCtrlZ) {
@@ -80,7 +94,7 @@ int TextFile::text_char() {
     return EOF;
   }
   if (c == '\r') {
-    const int after = std::getc(file_);
+    const int after = raw_char();
     if (after == '\n') return '\n';
     raw_pending_ = after;
   }
@@ -133,27 +147,42 @@ bool TextFile::read_piece(std::size_t width, std::string& piece) {
 
 namespace {
 
-// Windows cannot open a directory as a file; POSIX can, so a directory is refused here.
-// Returns `file`, or null (having closed it) when it is a directory.
-std::FILE* refuse_directory(std::FILE* file) {
-#ifndef _WIN32
-  struct stat info {};
-  if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-    std::fclose(file);
+std::unique_ptr<TextFile> open_text_file(std::string_view windows_path, std::uint64_t limit,
+                                         std::uint64_t tail) {
+  const std::optional<std::string> path = native_path(windows_path);
+  if (!path) return nullptr;
+  OpenedFile opened = open_regular_file(*path, !kEmulateTextMode, limit);
+  if (opened.file == nullptr) return nullptr;
+  if (tail == 0 || opened.size <= tail) {
+    return std::make_unique<TextFile>(opened.file, limit != 0 ? limit : tail);
+  }
+  // From the first line that begins inside the tail: a seek to the byte before it, then on
+  // to the byte after the next line feed (that byte itself, when it is one).
+  const auto start = static_cast<std::int64_t>(opened.size - tail - 1);
+#ifdef _WIN32
+  const bool sought = _fseeki64(opened.file, start, SEEK_SET) == 0;
+#else
+  const bool sought = fseeko(opened.file, static_cast<off_t>(start), SEEK_SET) == 0;
+#endif
+  if (!sought) {
+    std::fclose(opened.file);
     return nullptr;
   }
-#endif
-  return file;
+  for (std::uint64_t skipped = 0; skipped <= tail; ++skipped) {
+    const int c = std::getc(opened.file);
+    if (c == EOF || c == '\n') break;
+  }
+  return std::make_unique<TextFile>(opened.file, tail);
 }
 
 }  // namespace
 
-std::unique_ptr<TextFile> open_text(std::string_view windows_path) {
-  const std::optional<std::string> path = native_path(windows_path);
-  if (!path) return nullptr;
-  std::FILE* file = refuse_directory(std::fopen(path->c_str(), kTextReadMode));
-  if (file == nullptr) return nullptr;
-  return std::make_unique<TextFile>(file);
+std::unique_ptr<TextFile> open_text(std::string_view windows_path, std::uint64_t limit) {
+  return open_text_file(windows_path, limit, 0);
+}
+
+std::unique_ptr<TextFile> open_text_tail(std::string_view windows_path, std::uint64_t tail) {
+  return open_text_file(windows_path, 0, tail);
 }
 
 bool file_exists(std::string_view windows_path) {
@@ -163,14 +192,44 @@ bool file_exists(std::string_view windows_path) {
   return std::filesystem::is_regular_file(*path, error);
 }
 
-std::FILE* open_binary_read(std::string_view windows_path) {
+std::FILE* open_binary_read(std::string_view windows_path, std::uint64_t limit) {
   const std::optional<std::string> path = native_path(windows_path);
-  return path ? refuse_directory(std::fopen(path->c_str(), "rb")) : nullptr;
+  return path ? open_regular_file(*path, false, limit).file : nullptr;
 }
 
 std::FILE* create_binary(std::string_view windows_path) {
   const std::optional<std::string> path = native_path(windows_path);
-  return path ? std::fopen(path->c_str(), "wb") : nullptr;
+  if (!path) return nullptr;
+#ifdef _WIN32
+  std::FILE* file = std::fopen(path->c_str(), "wb");
+  if (file == nullptr) return nullptr;
+  // A device name (CON, NUL, a pipe) would take the bytes; only a disk file is written.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+#else
+  // Non-blocking, so that a FIFO under the name fails at once (without a reader) instead of
+  // waiting; anything but a regular file is then refused before a byte goes to it.
+  int fd;
+  do {
+    fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
+  return file;
+#endif
 }
 
 bool remove_file(std::string_view windows_path) {

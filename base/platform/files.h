@@ -9,6 +9,7 @@
 // matched without regard to case.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -29,13 +30,18 @@ void set_drive_directory(char letter, std::string directory);
 // without a directory). On Windows the path is returned unchanged.
 std::optional<std::string> native_path(std::string_view windows_path);
 
+// The bound of the text files the sensor reads (profiles, listings, the path file), unless
+// a caller states another: each of them is a few lines that a person wrote.
+inline constexpr std::uint64_t kTextFileLimit = 1u << 20;
+
 // A file opened for reading as text: lines end at LF, a CR before the LF belongs to the
 // line end (as Windows text mode reads CR LF), and so does a CR that ends the file. As in
 // Windows text mode, a Ctrl-Z ends the file. A line of exactly `width` characters is one
-// piece: its line end belongs to it.
+// piece: its line end belongs to it. At most `limit` characters are read (0: no bound), so
+// that no file, not even one that grows while it is read, keeps the reader going for ever.
 class TextFile {
  public:
-  explicit TextFile(std::FILE* file) : file_(file) {}
+  explicit TextFile(std::FILE* file, std::uint64_t limit = 0) : file_(file), left_(limit), bounded_(limit != 0) {}
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -50,23 +56,37 @@ class TextFile {
   int text_char();  // the next character as text mode delivers it
   int peek(std::size_t ahead);
   int next_char();
+  int raw_char();   // the next byte of the file, within the bound
 
   std::FILE* file_;
+  std::uint64_t left_;            // characters still to be read; 0 without a bound
+  bool bounded_;
   int raw_pending_ = kNone;       // a byte read ahead by the CR LF translation
   bool ended_ = false;            // a Ctrl-Z was read: the file ends there
   int lookahead_[2] = {kNone, kNone};
   std::size_t lookahead_count_ = 0;
 };
 
-// Opens `windows_path` for reading in text mode; nothing when it cannot be opened.
-std::unique_ptr<TextFile> open_text(std::string_view windows_path);
+// Opens `windows_path` for reading in text mode; nothing when it cannot be opened, or is no
+// regular file (a directory, FIFO or device: never waited for), or holds more than `limit`
+// bytes. Such a file is to its reader what a missing one is.
+std::unique_ptr<TextFile> open_text(std::string_view windows_path,
+                                    std::uint64_t limit = kTextFileLimit);
+
+// Opens `windows_path` as open_text() does, but reads only its last `tail` bytes at most,
+// from the first line that begins inside them: for a file that only ever grows at its end
+// (a trace file), whose last lines are the ones that matter. A file within `tail` bytes is
+// read whole.
+std::unique_ptr<TextFile> open_text_tail(std::string_view windows_path, std::uint64_t tail);
 
 // Whether `windows_path` names an existing file (used to tell a missing file from one that
 // exists but cannot be read).
 bool file_exists(std::string_view windows_path);
 
 // Binary files, opened with the C runtime in binary mode. The FILE* is the caller's to close.
-std::FILE* open_binary_read(std::string_view windows_path);
+// Only a regular file is opened for reading, of at most `limit` bytes (0: no bound); and
+// creating never waits on a FIFO under the name, nor writes into anything but a regular file.
+std::FILE* open_binary_read(std::string_view windows_path, std::uint64_t limit = 0);
 std::FILE* create_binary(std::string_view windows_path);  // replaces an existing file
 
 // Removes a file; a missing file is no error. Returns whether the file is gone.

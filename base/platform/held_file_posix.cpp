@@ -45,8 +45,20 @@ int hold(const std::string& path, std::map<std::string, int>& files) {
   // A removal may take the file away between the open and the lock; then the file opened is
   // no longer the one of that name, and the open is made again.
   for (int tries = 0; tries < 100; ++tries) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd;
+    do {
+      // Non-blocking, so that a FIFO under the name is refused at once instead of waited for.
+      fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                0666);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // only ever a regular file
+      close(fd);
+      return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     int locked;
     while ((locked = flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
     }
@@ -79,8 +91,13 @@ bool append_held_text(const std::string& native_path, std::string_view text) {
 }
 
 bool remove_unless_held(const std::string& native_path) {
-  const int fd = open(native_path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // nothing but a file is removed
+    close(fd);
+    return false;
+  }
   bool removed = false;
   // Appenders lock before they write, so with the exclusive lock no appender can be between
   // its write and its end; and one that opens the file now finds it gone once it is locked.

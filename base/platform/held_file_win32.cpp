@@ -43,7 +43,11 @@ HANDLE open_for_appending(const std::string& path) {
     const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
+    if (file != INVALID_HANDLE_VALUE) {
+      if (GetFileType(file) == FILE_TYPE_DISK) return file;
+      CloseHandle(file);  // a device or a pipe under the name: nothing is written into it
+      return INVALID_HANDLE_VALUE;
+    }
     const DWORD code = GetLastError();
     if ((code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) ||
         std::chrono::steady_clock::now() >= deadline) {

@@ -1,13 +1,10 @@
 #include "base/platform/installation.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -31,18 +28,6 @@ std::string executable_path() {
   }
 }
 
-// Whether nothing at all is under `path`.
-bool absent(const std::string& path) {
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (probe != nullptr) {
-    std::fclose(probe);
-    return false;
-  }
-  return errno == ENOENT;
-}
-
-bool plain_file(const std::string&) { return true; }  // the open itself refuses a directory
-
 #else
 constexpr const char* kSeparators = "/";
 
@@ -59,16 +44,6 @@ std::string executable_path() {
   }
 }
 
-bool absent(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
-// A directory, pipe or device is not read, so that no special file can block a check.
-bool plain_file(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 #endif
 
 }  // namespace
@@ -80,26 +55,20 @@ std::string executable_directory() {
   return path.substr(0, end + 1);
 }
 
-InstallationFile read_installation_file(std::string_view name) {
+InstallationFile read_installation_file(std::string_view name, std::uint64_t limit) {
   InstallationFile file;
   file.exists = true;  // until shown otherwise: an unknown directory is no absent file
   const std::string directory = executable_directory();
-  if (directory.empty()) return file;
-  const std::string path = directory + std::string(name);
-  if (absent(path)) {
-    file.exists = false;
+  if (directory.empty()) {
+    file.refusal = FileRefusal::Unreadable;
+    file.reason = "cannot be found (the program's directory is unknown)";
     return file;
   }
-  if (!plain_file(path)) return file;
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return file;
-  std::string content;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) content.append(buffer, got);
-  const bool failed = std::ferror(stream) != 0;
-  std::fclose(stream);
-  if (!failed) file.content = std::move(content);
+  FileContent read = read_regular_file(directory + std::string(name), limit);
+  file.exists = read.refusal != FileRefusal::Missing;
+  file.refusal = read.refusal;
+  file.reason = std::move(read.reason);
+  file.content = std::move(read.bytes);
   return file;
 }
 

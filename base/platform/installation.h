@@ -1,9 +1,12 @@
 // Where the running program is installed, and the files that lie beside it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/platform/regular_file.h"
 
 namespace kolvameno::platform {
 
@@ -15,11 +18,15 @@ std::string executable_directory();
 struct InstallationFile {
   bool exists = false;                 // there is something under the name
   std::optional<std::string> content;  // set when it is a file that could be read
+  FileRefusal refusal = FileRefusal::Missing;
+  std::string reason;  // why there is no content, in words that follow the file's name
 };
 
-// Reads the file `name` beside the executable. A name that is absent gives exists false; one
-// that is no plain file or cannot be read (or a directory that cannot be found) gives exists
-// true and no content.
-InstallationFile read_installation_file(std::string_view name);
+// Reads the file `name` beside the executable, whole, when it is a regular file of at most
+// `limit` bytes (regular_file.h). A name that is absent gives exists false; anything else
+// under it that cannot be read so (a directory, a FIFO, a file past the bound, one without
+// access, or an executable directory that cannot be found) gives exists true, no content
+// and the reason.
+InstallationFile read_installation_file(std::string_view name, std::uint64_t limit);
 
 }  // namespace kolvameno::platform

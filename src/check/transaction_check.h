@@ -3,40 +3,47 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "config/system_profile.h"
 #include "rfc32.h"
 
 namespace kolvameno {
 
-// What the runs share with the check for one system.
-struct SystemCheck {
-  const SystemProfile* profile = nullptr;
-  std::int32_t start_clock = 0;  // before the RFC environment was installed
-  std::int32_t open_clock = 0;   // just after the open returned
-  std::string display_name;      // item run: the system's channel label
-  bool run_ok = false;           // RunStatus: false is "ERR", true is "OK"
-  bool item_found = false;       // item run: the channel of the item was written
+// The item run's way of reporting a time: only the item's time, at once, under the system's
+// display name.
+struct ItemReporting {
+  std::string item_name;     // "RFC-Open Time", "Processing Time", or another measurement
+  std::string display_name;  // the channel label of the current system
 };
 
-// Outcome codes of the remote call.
-inline constexpr int kOutcomeOk = 0;
-inline constexpr int kOutcomeRfcFailure = 1;
-inline constexpr int kOutcomeException = 2;
-inline constexpr int kOutcomeSysException = 3;
+// What the check calls and how it reports.
+struct CheckRequest {
+  std::string transaction_code;  // in capitals, any length; the call carries its first 20
+  bool start = false;            // ",START": the mode character is 'Y' instead of 'N'
+  std::string destination;       // named by the text element
+  bool console_echo = false;     // print the "Checking TranId" line
+  std::int32_t start_clock = 0;  // before the RFC environment was installed
+  std::int32_t open_clock = 0;   // just after the open returned
+  std::optional<ItemReporting> item;  // item run; otherwise channels into the document
+};
 
-// Calls the transaction named by "TRANID=" and reports it: on success sets check.run_ok and
-// writes the text element and the RFC-open and processing channels (in an item run only the
-// item's channel, printed at once); otherwise the result document holds the error text.
-// Returns the outcome code.
-int check_transaction(RfcHandle handle, SystemCheck& check);
+struct CheckResult {
+  // The return code of RfcCall when that is not RFC_OK, otherwise that of RfcReceive:
+  // RFC_OK, RFC_FAILURE, RFC_EXCEPTION, RFC_SYS_EXCEPTION or another value.
+  int outcome = RFC_FAILURE;
+  std::string error_text;   // outcome not RFC_OK: "Error 1012: ..." to "Error 1015: ..."
+  bool item_found = false;  // item run: the item's channel was printed
 
-// The transaction code from "TRANID=" (in capitals, any length; empty without the keyword).
-// The value is read from the typed parameter text at the position the keyword has in the
-// upper-cased one, up to the text's next end, and cut at the first blank or comma after its
-// first character.
-std::string transaction_code();
+  bool ok() const { return outcome == RFC_OK; }  // the run's status "OK"
+};
+
+// Calls the transaction and reports it. On success begins the result document anew with the
+// text element and adds the RFC-open and processing channels (an item run prints the item's
+// channel at once instead, when it is one of the two); otherwise the document is not touched
+// and the result carries the error text. A structure or internal table that cannot be
+// handled ends the process through the RFC error report.
+CheckResult check_transaction(RfcHandle handle, const CheckRequest& request);
 
 // The structure descriptions are installed once per process; this forgets their type
 // handles so that a test sees a first check again.

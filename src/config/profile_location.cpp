@@ -3,16 +3,13 @@
 #include <array>
 #include <string_view>
 
-#include "report/messages.h"
-#include "run/run_state.h"
 #include "base/ascii.h"
+#include "config/line_pieces.h"
+#include "report/messages.h"
 
 namespace kolvameno {
 
 namespace {
-
-// PathFile lines are examined in pieces of this many characters.
-constexpr std::size_t kPathFilePieceWidth = 99;
 
 constexpr std::string_view kInstallationSubPath = "PRTG Network Monitor\\Custom Sensors\\ExeXml\\";
 constexpr std::string_view kHostSubPath = "Custom Sensors\\ExeXml\\";
@@ -43,7 +40,7 @@ bool names_directory(std::string_view line) {
 std::string path_file_directory(platform::TextFile& path_file) {
   std::string directory;
   std::string piece;
-  while (path_file.read_piece(kPathFilePieceWidth, piece)) {
+  while (path_file.read_piece(kShortPieceWidth, piece)) {
     if (names_directory(piece)) directory = piece;
   }
   if (directory.empty() || directory.back() != '\\') directory.push_back('\\');
@@ -62,26 +59,23 @@ bool in_exexml_directory(std::string_view directory) {
   return true;
 }
 
-// Other output modes, and the console trial of PRTG mode: where the command line names it.
-MaybeFailure open_as_named(const std::string& directory_part,
-                           std::unique_ptr<platform::TextFile>& profile) {
-  RunState& state = run_state();
-  state.profile_directory = directory_part;
-  state.profile_path = joined(directory_part, state.profile_name);
-  profile = platform::open_text(state.profile_path);
-  if (!profile) return msg::profile_missing(state.profile_path);
+// Where the command line names it.
+MaybeFailure open_as_named(const ProfileRequest& request, LocatedProfile& out) {
+  out.directory = request.directory_part;
+  out.path = joined(out.directory, request.profile_name);
+  out.file = platform::open_text(out.path);
+  if (!out.file) return Failure{msg::profile_missing(out.path)};
   return std::nullopt;
 }
 
-// PRTG mode: the profile lies in the monitoring host's custom-sensor directory.
-MaybeFailure open_in_custom_sensor_directory(std::unique_ptr<platform::TextFile>& profile) {
-  RunState& state = run_state();
-  const std::string& name = state.profile_name;
+// The monitoring host's custom-sensor directory.
+MaybeFailure open_in_custom_sensor_directory(const std::string& name, LocatedProfile& out) {
   // The name is taken inside the custom-sensor directory; a '/' in it (a separator to
   // Windows as well) would reach a file outside that directory, which this mode refuses.
-  if (name.find('/') != std::string::npos) return msg::profile_missing(name);
+  if (name.find('/') != std::string::npos) return Failure{msg::profile_missing(name)};
 
   std::string directory;
+  std::unique_ptr<platform::TextFile> profile;
   if (std::unique_ptr<platform::TextFile> path_file = platform::open_text(kPathFile)) {
     directory = path_file_directory(*path_file);
     path_file.reset();
@@ -91,36 +85,30 @@ MaybeFailure open_in_custom_sensor_directory(std::unique_ptr<platform::TextFile>
     if (can_open(joined(directory, kHostSubPath) + name)) directory.append(kHostSubPath);
     profile = platform::open_text(joined(directory, name));
     // With a PathFile, the standard directories are not tried.
-    if (!profile) return msg::profile_missing(name);
+    if (!profile) return Failure{msg::profile_missing(name)};
   } else {
     profile = platform::open_text(name);
     for (std::size_t i = 0; !profile && i < kStandardDirectories.size(); ++i) {
       directory = kStandardDirectories[i];
       profile = platform::open_text(joined(directory, name));
     }
-    if (!profile) return msg::profile_missing(name);
+    if (!profile) return Failure{msg::profile_missing(name)};
   }
-  state.profile_directory = directory;
-  state.profile_path = joined(directory, name);
-  if (!in_exexml_directory(directory)) {
-    profile.reset();
-    return msg::invalid_path_usage();
-  }
+  out.directory = directory;
+  out.path = joined(directory, name);
+  if (!in_exexml_directory(directory)) return Failure{msg::invalid_path_usage()};
+  out.file = std::move(profile);
   return std::nullopt;
 }
 
 }  // namespace
 
-MaybeFailure locate_profile(const std::string& directory_part,
-                            std::unique_ptr<platform::TextFile>& profile) {
-  const RunState& state = run_state();
-  // A '@' in PRTG mode marks a trial from a console: the profile is opened where the
-  // command line names it, as in the other modes.
-  if (state.output_mode != OutputMode::ExeXml ||
-      state.run_parameters.find('@') != std::string::npos) {
-    return open_as_named(directory_part, profile);
+MaybeFailure locate_profile(const ProfileRequest& request, LocatedProfile& out) {
+  out = LocatedProfile{};
+  if (request.in_custom_sensor_directory) {
+    return open_in_custom_sensor_directory(request.profile_name, out);
   }
-  return open_in_custom_sensor_directory(profile);
+  return open_as_named(request, out);
 }
 
 }  // namespace kolvameno

@@ -11,17 +11,30 @@ namespace kolvameno {
 
 inline constexpr const char* kPathFile = "C:\\PRTG_Path.Txt";
 
-// Locates the profile from the directory part of the profile argument and
-// run_state().profile_name, by the rules of run_state().output_mode; sets
-// run_state().profile_directory and profile_path and opens the profile into `profile`.
-// Returns the failure (Error 1002 or the invalid path usage) when it cannot.
+// What start-up asks for.
+struct ProfileRequest {
+  std::string directory_part;  // of the profile argument, up to its last '\' (or empty)
+  std::string profile_name;    // the base name (suffix and GLOBAL rules applied)
+  // The monitoring host's way (PRTG mode, not a trial from a console): the profile must lie
+  // in its custom-sensor directory. Otherwise it is opened where the command line names it.
+  bool in_custom_sensor_directory = false;
+};
+
+// Where the profile was found, and the profile opened for reading.
+struct LocatedProfile {
+  std::string directory;  // ending in '\', or empty for the working directory
+  std::string path;       // directory + profile name: the path it was opened under
+  std::unique_ptr<platform::TextFile> file;
+};
+
+// Locates and opens the profile of `request` into `out`. Returns the failure (Error 1002 or
+// the invalid path usage) when it cannot; `out` then holds nothing open (after the invalid
+// path usage, the directory and path where the profile was found).
 //
-// Output mode EXEXML: the profile must lie in the monitoring host's custom-sensor directory
-// (found through kPathFile or the standard directories); the directory part is not used, and
-// a name holding '/' (which could lead out of that directory) is not found. With a '@' in
-// the parameter text (a trial from a console) and in every other mode, the profile is opened
-// where the command line names it, and Error 1002 names that whole path.
-MaybeFailure locate_profile(const std::string& directory_part,
-                            std::unique_ptr<platform::TextFile>& profile);
+// In the custom-sensor directory: found through kPathFile or the standard directories; the
+// directory part is not used, and a name holding '/' (which could lead out of that
+// directory) is not found. Otherwise the profile is opened where the command line names it,
+// and Error 1002 names that whole path.
+MaybeFailure locate_profile(const ProfileRequest& request, LocatedProfile& out);
 
 }  // namespace kolvameno

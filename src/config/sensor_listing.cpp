@@ -4,18 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "base/platform/files.h"
-#include "report/messages.h"
-#include "run/run_state.h"
 #include "base/ascii.h"
+#include "base/platform/files.h"
+#include "config/line_pieces.h"
+#include "report/messages.h"
 
 namespace kolvameno {
 
 namespace {
-
-// Both files are read 199 characters at a time; the rest of a longer line is a line of its
-// own.
-constexpr std::size_t kPieceWidth = 199;
 
 constexpr std::string_view kItemProfileMarker = "# Gsng: ";  // exactly this case
 constexpr std::string_view kSystemLineMarker = "# GSNG: ";   // compared upper-cased
@@ -32,7 +28,6 @@ constexpr std::size_t kValueColumn = 20;  // value of a sensor line
 constexpr std::string_view kSensorProgramMark = "Sensor=\"SAP Kolvameno\"";
 constexpr std::string_view kParameterTextEnd = ",Sensor=";
 constexpr std::string_view kItemKeyword = "Item=";
-constexpr std::size_t kItemNameWidth = 90;
 
 void colons_to_blanks(std::string& text) {
   for (char& c : text) {
@@ -45,12 +40,12 @@ std::string_view from_column(std::string_view line, std::size_t column) {
   return line.size() >= column ? line.substr(column - 1) : std::string_view{};
 }
 
-// The first word of the parameter text, filled with blanks to 10 characters. A longer word
-// stays whole; only its first 10 characters reach the comparison.
-std::string sensor_key(std::string_view run_parameters) {
-  std::string key(run_parameters.substr(0, run_parameters.find(' ')));
-  if (key.size() < kKeyWidth) key.resize(kKeyWidth, ' ');
-  return key;
+// The key filled with blanks to 10 characters. A longer key stays whole; only its first 10
+// characters reach the comparison.
+std::string padded_key(std::string_view key) {
+  std::string padded(key);
+  if (padded.size() < kKeyWidth) padded.resize(kKeyWidth, ' ');
+  return padded;
 }
 
 // Whether the first 18 characters of the upper-cased line are those of `pattern`. A line
@@ -92,37 +87,37 @@ std::string parameter_text_of(std::string_view value) {
 }
 
 MaybeFailure final_checks(const std::string& systems, const std::string& item_name) {
-  if (systems.empty()) return msg::server_listing_missing();
-  if (item_name.empty()) return msg::item_identification_missing();
+  if (systems.empty()) return Failure{msg::server_listing_missing()};
+  if (item_name.empty()) return Failure{msg::item_identification_missing()};
   return std::nullopt;
 }
 
-MaybeFailure read_item_profile(SystemListing& listing) {
-  std::unique_ptr<platform::TextFile> file = platform::open_text(run_state().profile_path);
-  if (!file) return msg::item_profile_missing(kItemProfileName);
+MaybeFailure read_item_profile(const ListingRequest& request, SystemListing& listing) {
+  std::unique_ptr<platform::TextFile> file = platform::open_text(request.path);
+  if (!file) return Failure{msg::item_profile_missing(kItemProfileName)};
 
   std::string systems;
   std::string line;
-  while (file->read_piece(kPieceWidth, line)) {
+  while (file->read_piece(kLongPieceWidth, line)) {
     if (line.starts_with(kItemProfileMarker)) systems.append(from_column(line, kListColumn));
   }
   file.reset();
 
   // The item name is the one start-up took from "ITEM="; the mode stays Profile.
-  if (MaybeFailure failure = final_checks(systems, run_state().item_name)) return failure;
+  if (MaybeFailure failure = final_checks(systems, request.item_name)) return failure;
+  listing = SystemListing{};
   listing.systems = std::move(systems);
-  listing.display_name_mode = DisplayNameMode::Profile;
+  listing.item_name = request.item_name;
   return std::nullopt;
 }
 
-MaybeFailure read_global_listing(SystemListing& listing) {
-  RunState& state = run_state();
-  const std::string key = sensor_key(state.run_parameters);
+MaybeFailure read_global_listing(const ListingRequest& request, SystemListing& listing) {
+  const std::string key = padded_key(request.sensor_key);
   const std::string system_pattern = std::string(kSystemLineMarker) + key;
   const std::string sensor_pattern = std::string(kSensorLineMarker) + key;
 
-  std::unique_ptr<platform::TextFile> file = platform::open_text(state.profile_path);
-  if (!file) return msg::global_listing_missing(kGlobalListingName);
+  std::unique_ptr<platform::TextFile> file = platform::open_text(request.path);
+  if (!file) return Failure{msg::global_listing_missing(kGlobalListingName)};
 
   std::string systems;
   bool sensor_found = false;
@@ -131,14 +126,14 @@ MaybeFailure read_global_listing(SystemListing& listing) {
   DisplayNameMode mode = DisplayNameMode::Profile;
 
   std::string line;
-  while (file->read_piece(kPieceWidth, line)) {
+  while (file->read_piece(kLongPieceWidth, line)) {
     const std::string upper = upper_cased(line);
     if (matches_pattern(upper, system_pattern)) systems.append(from_column(line, kListColumn));
     if (!sensor_found && matches_pattern(upper, sensor_pattern)) {
       const std::string_view value = from_column(line, kValueColumn);
       if (value.find(kSensorProgramMark) == std::string_view::npos) {
         file.reset();
-        return msg::invalid_sensor_allocation();
+        return Failure{msg::invalid_sensor_allocation()};
       }
       parameter_text = parameter_text_of(value);
       mode = display_name_mode_of(line);
@@ -149,21 +144,20 @@ MaybeFailure read_global_listing(SystemListing& listing) {
   file.reset();
 
   std::string item_name = item_name_of(item_text);
-  if (!sensor_found) return msg::global_sensor_not_found(state.second_argument);
+  if (!sensor_found) return Failure{msg::global_sensor_not_found(request.second_argument)};
   if (MaybeFailure failure = final_checks(systems, item_name)) return failure;
 
-  state.item_name = std::move(item_name);
-  state.raw_parameters = ParameterText(std::move(parameter_text));
   listing.systems = std::move(systems);
   listing.display_name_mode = mode;
+  listing.item_name = std::move(item_name);
+  listing.parameter_text = std::move(parameter_text);
   return std::nullopt;
 }
 
 }  // namespace
 
-MaybeFailure read_sensor_listing(SystemListing& listing) {
-  if (run_state().profile_name == kGlobalListingName) return read_global_listing(listing);
-  return read_item_profile(listing);
+MaybeFailure read_sensor_listing(const ListingRequest& request, SystemListing& out) {
+  return request.global ? read_global_listing(request, out) : read_item_profile(request, out);
 }
 
 }  // namespace kolvameno

@@ -2,6 +2,7 @@
 // "SAP Dravilon.Gbl".
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "report/failure.h"
@@ -11,22 +12,36 @@ namespace kolvameno {
 inline constexpr const char* kItemProfileName = "Dravilon.Prf";
 inline constexpr const char* kGlobalListingName = "SAP Dravilon.Gbl";
 
+// The longest item name, from "ITEM=" or from a sensor line's "Item=".
+inline constexpr std::size_t kItemNameWidth = 90;
+
 enum class DisplayNameMode { Profile, Alias, Host, Sid };
+
+// What start-up asks for.
+struct ListingRequest {
+  std::string path;       // where the profile location found the file
+  bool global = false;    // the global listing; otherwise the item profile
+  std::string item_name;  // item profile: the item start-up took from "ITEM="
+  // Global listing: the sensor's key (the first word of the upper-cased parameter text) and
+  // the second argument as typed, which an unknown key's message names.
+  std::string sensor_key;
+  std::string second_argument;
+};
 
 struct SystemListing {
   // Profile file names, each followed by '#', in file order. Held whole, however long: a
   // listing is never cut.
   std::string systems;
   DisplayNameMode display_name_mode = DisplayNameMode::Profile;
+  std::string item_name;  // the item profile's as asked, or the sensor line's
+  // Global listing: the parameter text its sensor line gives the rest of the run (the
+  // line's value up to ",Sensor=", colons as blanks).
+  std::optional<std::string> parameter_text;
 };
 
-// Reads the listing named by run_state().profile_name (the global listing when it is
-// kGlobalListingName, else the item profile), opening run_state().profile_path anew. For the
-// global listing it also sets run_state().item_name and replaces run_state().raw_parameters
-// by the listing's parameter text (the sensor line's value up to ",Sensor=", colons as
-// blanks); for the item profile the item name is the one start-up took from "ITEM=".
-// Returns the listing's failure (Errors 1024, 10x1, 1029, 1030, 1025, 1026, in that order)
-// when there is one; the run state and `listing` are then left as they were.
-MaybeFailure read_sensor_listing(SystemListing& listing);
+// Reads the listing of `request` into `out`. Returns the listing's failure (Errors 1024,
+// 10x1, 1029, 1030, 1025, 1026, in that order) when there is one; `out` is then left as it
+// was.
+MaybeFailure read_sensor_listing(const ListingRequest& request, SystemListing& out);
 
 }  // namespace kolvameno

@@ -77,45 +77,46 @@ MaybeFailure parse_settings(std::istream& text, Settings& out) {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
 
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return msg::settings_malformed_line(line_number);
+    if (equals == std::string_view::npos) return Failure{msg::settings_malformed_line(line_number)};
     const std::string_view key = trimmed(line.substr(0, equals));
     const std::string_view value = trimmed(line.substr(equals + 1));
-    if (key.empty()) return msg::settings_malformed_line(line_number);
+    if (key.empty()) return Failure{msg::settings_malformed_line(line_number)};
 
     const std::optional<std::size_t> drive = drive_of(key);
     if (key != "OutputMode" && key != "PasswordKey" && !drive) {
-      return msg::settings_unknown_key(line_number, key);
+      return Failure{msg::settings_unknown_key(line_number, key)};
     }
     // Drive.d and Drive.D are the same setting.
     const std::string name = drive ? "Drive." + std::string(1, static_cast<char>('A' + *drive))
                                    : std::string(key);
-    if (!seen.insert(name).second) return msg::settings_duplicate_key(line_number, key);
+    if (!seen.insert(name).second) return Failure{msg::settings_duplicate_key(line_number, key)};
 
     if (key == "OutputMode") {
       const std::optional<OutputMode> mode = output_mode_from_name(value);
-      if (!mode) return msg::settings_bad_output_mode(line_number, value);
+      if (!mode) return Failure{msg::settings_bad_output_mode(line_number, value)};
       parsed.output_mode = *mode;
     } else if (key == "PasswordKey") {
       const std::optional<PasswordKey> password_key = password_key_from(value);
-      if (!password_key) return msg::settings_bad_password_key(line_number);
+      if (!password_key) return Failure{msg::settings_bad_password_key(line_number)};
       parsed.password_key = *password_key;
     } else if (platform::maps_windows_paths()) {
       // A relative directory would change its meaning with the working directory.
-      if (value.empty() || value.front() != '/') return msg::settings_bad_drive(line_number, key);
+      if (value.empty() || value.front() != '/') return Failure{msg::settings_bad_drive(line_number, key)};
       parsed.drives[*drive] = std::string(value);
     }
   }
-  if (text.bad()) return msg::settings_unreadable();
+  if (text.bad()) return Failure{msg::settings_unreadable()};
   out = parsed;
   return std::nullopt;
 }
 
 MaybeFailure load_settings() {
-  const platform::InstallationFile file = platform::read_installation_file(kSettingsFileName);
+  platform::InstallationFile file =
+      platform::read_installation_file(kSettingsFileName, kSettingsFileLimit);
   Settings loaded;
   if (file.exists) {
-    if (!file.content) return msg::settings_unreadable();
-    std::istringstream text(*file.content);
+    if (!file.content) return Failure{msg::settings_unreadable()};
+    std::istringstream text(std::move(*file.content));  // taken over, not copied
     if (MaybeFailure failure = parse_settings(text, loaded)) return failure;
   }
   apply_settings(loaded);

@@ -21,6 +21,8 @@
 namespace kolvameno {
 
 inline constexpr const char* kSettingsFileName = "Kolvameno.cfg";
+// A settings file holds a few lines; one larger than this is refused (Error 1090).
+inline constexpr std::uint64_t kSettingsFileLimit = 1u << 20;
 
 using PasswordKey = std::array<std::uint8_t, 32>;
 
@@ -47,7 +49,8 @@ MaybeFailure parse_settings(std::istream& text, Settings& out);
 
 // Reads Kolvameno.cfg from the executable's directory (absent: the defaults), makes the
 // result the process's settings and hands the drive directories to the platform layer.
-// A file that exists but cannot be read is Error 1090.
+// A file that exists but cannot be read (no regular file, or past kSettingsFileLimit) is
+// Error 1090.
 MaybeFailure load_settings();
 
 // Makes `s` the process's settings (also used by tests and by the profile tool).

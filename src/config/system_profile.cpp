@@ -46,18 +46,18 @@ MaybeFailure take_password(std::string_view value, const std::string& profile_na
       profile.password = std::move(result.password);
       return std::nullopt;
     case PasswordVerdict::InvalidForm:
-      return msg::invalid_password(profile_name);
+      return Failure{msg::invalid_password(profile_name)};
     case PasswordVerdict::WrongCheck:
-      return msg::wrong_password(profile_name);
+      return Failure{msg::wrong_password(profile_name)};
   }
-  return msg::invalid_password(profile_name);
+  return Failure{msg::invalid_password(profile_name)};
 }
 
 MaybeFailure completeness(const SystemProfile& profile, const std::string& profile_name) {
-  if (profile.user.empty()) return msg::username_missing(profile_name);
-  if (profile.password.empty()) return msg::password_missing(profile_name);
+  if (profile.user.empty()) return Failure{msg::username_missing(profile_name)};
+  if (profile.password.empty()) return Failure{msg::password_missing(profile_name)};
   for (const ProfileField& f : kFields) {
-    if ((profile.*f.field).size() < f.min_length) return msg::invalid_parameters(profile_name);
+    if ((profile.*f.field).size() < f.min_length) return Failure{msg::invalid_parameters(profile_name)};
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "config/line_pieces.h"
 #include "config/settings.h"
 #include "base/platform/files.h"
 #include "report/failure.h"
@@ -43,8 +44,8 @@ const std::array<ProfileField, 11>& profile_fields();
 
 // The piece width of profile lines: the single run reads 99 characters at a time, the item
 // run 199.
-inline constexpr std::size_t kSingleRunPieceWidth = 99;
-inline constexpr std::size_t kItemRunPieceWidth = 199;
+inline constexpr std::size_t kSingleRunPieceWidth = kShortPieceWidth;
+inline constexpr std::size_t kItemRunPieceWidth = kLongPieceWidth;
 
 // Reads the whole open profile into `profile` (which the caller passes empty) with the key
 // of the settings (settings().password_key), and tests it. A line counts when its first 12

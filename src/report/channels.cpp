@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "base/ascii.h"
+#include "base/platform/console.h"
+#include "report/report_style.h"
 #include "report/result_document.h"
-#include "run/run_state.h"
+#include "report/time_text.h"
 
 namespace kolvameno {
 
@@ -17,7 +18,7 @@ int counter = 0;
 std::string_view display_unit(std::string_view unit) {
   if (unit.empty()) return "#";
   if (unit == "PerCent") return "%";
-  if (unit == "TimeResponse") return "mSec";
+  if (unit == kTimeUnit) return "mSec";
   return unit;
 }
 
@@ -31,28 +32,6 @@ std::string channel_name(std::string_view key, std::string_view label) {
   return name;
 }
 
-// The channel number written after the first "CH=" of the parameter text, or nothing when
-// there is no "CH=". The digits are read from the text as typed at the same positions, at
-// most three characters and not past a ','; like a decimal conversion, blanks are skipped,
-// a sign is allowed and no digits give 0. A shortened text is read as the buffer it is: the
-// characters behind an end are still there.
-std::optional<int> selected_channel() {
-  const RunState& state = run_state();
-  const std::size_t keyword = state.run_parameters.find("CH=");
-  if (keyword == std::string::npos) return std::nullopt;
-  std::string_view digits = state.raw_parameters.from(keyword + 3).substr(0, 3);
-  digits = digits.substr(0, digits.find(','));
-  std::size_t at = 0;
-  while (at < digits.size() && is_white_space(digits[at])) ++at;
-  bool negative = false;
-  if (at < digits.size() && (digits[at] == '+' || digits[at] == '-')) negative = digits[at++] == '-';
-  int number = 0;
-  for (; at < digits.size() && is_digit(digits[at]); ++at) {
-    number = number * 10 + (digits[at] - '0');
-  }
-  return negative ? -number : number;
-}
-
 }  // namespace
 
 int channel_counter() { return counter; }
@@ -61,7 +40,8 @@ void reset_channel_counter() { counter = 0; }
 void AddChannel(std::string_view key, std::string_view label, std::string_view value,
                 std::string_view unit) {
   ++counter;
-  switch (run_state().output_mode) {
+  const ReportStyle& style = report_style();
+  switch (style.output_mode) {
     case OutputMode::Dunmoric: {
       const std::string name = channel_name(key, label);
       std::string text;
@@ -72,8 +52,8 @@ void AddChannel(std::string_view key, std::string_view label, std::string_view v
       return;
     }
     case OutputMode::Ferrask: {
-      if (const std::optional<int> selected = selected_channel()) {
-        if (*selected == counter) append_document(value);
+      if (style.selected_channel) {
+        if (*style.selected_channel == counter) append_document(value);
         return;
       }
       std::string text;
@@ -94,6 +74,14 @@ void AddChannel(std::string_view key, std::string_view label, std::string_view v
   }
   text.append("\n<Value>").append(value).append("</Value></Result>\n");
   append_document(text);
+}
+
+void print_item_channel(std::string_view label, std::int32_t milliseconds) {
+  clear_document();
+  AddChannel("", label, FormatMilliseconds(milliseconds), kTimeUnit);
+  platform::print(document_text());
+  platform::flush_output();
+  clear_document();
 }
 
 }  // namespace kolvameno

@@ -5,10 +5,10 @@
 
 namespace kolvameno {
 
-void fail(const Failure& failure) {
+int report_failure(const Failure& failure) {
   SetErrorDocument(failure.message);
   platform::print(document_text());
-  platform::exit_process(2);
+  return kFailureExitCode;
 }
 
 }  // namespace kolvameno

@@ -6,42 +6,42 @@ namespace kolvameno::msg {
 
 namespace {
 
-Failure make(std::string_view beginning, std::string_view name, std::string_view end) {
+std::string make(std::string_view beginning, std::string_view name, std::string_view end) {
   std::string text;
   text.reserve(beginning.size() + name.size() + end.size());
   text.append(beginning).append(name).append(end);
-  return Failure{std::move(text)};
+  return text;
 }
 
 std::string line_text(int line_number) { return std::to_string(line_number); }
 
 }  // namespace
 
-Failure profile_name_missing() {
-  return Failure{"Error 1001: Parameter for Profile-Name is missing !"};
+std::string profile_name_missing() {
+  return "Error 1001: Parameter for Profile-Name is missing !";
 }
-Failure profile_missing(std::string_view name_or_path) {
+std::string profile_missing(std::string_view name_or_path) {
   return make("Error 1002: Profile ", name_or_path, " is missing...");
 }
-Failure invalid_path_usage() { return Failure{"Sorry, invalid Path-Usage..."}; }
+std::string invalid_path_usage() { return "Sorry, invalid Path-Usage..."; }
 
-Failure invalid_parameters(std::string_view profile_name) {
+std::string invalid_parameters(std::string_view profile_name) {
   return make("Error 1003: Invalid Parameter(s) at ", profile_name, " found...");
 }
-Failure invalid_password(std::string_view profile_name) {
+std::string invalid_password(std::string_view profile_name) {
   return make("Error 1004: Invalid Password in Profile ", profile_name, " found...");
 }
-Failure wrong_password(std::string_view profile_name) {
+std::string wrong_password(std::string_view profile_name) {
   return make("Error 1005: Wrong Password in Profile ", profile_name, " found...");
 }
-Failure username_missing(std::string_view profile_name) {
+std::string username_missing(std::string_view profile_name) {
   return make("Error 1006: Username in Profile ", profile_name, " is missing...");
 }
-Failure password_missing(std::string_view profile_name) {
+std::string password_missing(std::string_view profile_name) {
   return make("Error 1007: Password in Profile ", profile_name, " is missing...");
 }
 
-Failure rfc_open_failed(std::string_view destination) {
+std::string rfc_open_failed(std::string_view destination) {
   return make("Error 1011: RFC-Open for ", destination, " failed !");
 }
 std::string rfc_exception(std::string_view text) {
@@ -59,46 +59,46 @@ std::string trace_error_text(std::string_view error_text) {
   return " - " + std::string(error_text);
 }
 
-Failure item_profile_missing(std::string_view file_name) {
+std::string item_profile_missing(std::string_view file_name) {
   return make("Error 1024: ProFile ", file_name, " is missing...");
 }
-Failure global_listing_missing(std::string_view file_name) {
+std::string global_listing_missing(std::string_view file_name) {
   return make("Error 10x1: ProFile ", file_name, " is missing...");
 }
-Failure server_listing_missing() { return Failure{"Error 1025: Global Server Listing missing..."}; }
-Failure item_identification_missing() {
-  return Failure{"Error 1026: Global Item Idenification missing..."};
+std::string server_listing_missing() { return "Error 1025: Global Server Listing missing..."; }
+std::string item_identification_missing() {
+  return "Error 1026: Global Item Idenification missing...";
 }
-Failure invalid_sensor_allocation() { return Failure{"Error 1029: Invalid Sensor-Allocation..."}; }
-Failure global_sensor_not_found(std::string_view second_argument) {
+std::string invalid_sensor_allocation() { return "Error 1029: Invalid Sensor-Allocation..."; }
+std::string global_sensor_not_found(std::string_view second_argument) {
   return make("Error 1030: Global Sensor ", second_argument, " not found...");
 }
 
-Failure settings_unreadable() {
-  return Failure{"Error 1090: Settings-File Kolvameno.cfg cannot be read..."};
+std::string settings_unreadable() {
+  return "Error 1090: Settings-File Kolvameno.cfg cannot be read...";
 }
-Failure settings_malformed_line(int line_number) {
+std::string settings_malformed_line(int line_number) {
   return make("Error 1091: Invalid Line ", line_text(line_number),
               " in Settings-File Kolvameno.cfg found...");
 }
-Failure settings_unknown_key(int line_number, std::string_view key) {
+std::string settings_unknown_key(int line_number, std::string_view key) {
   return make("Error 1092: Unknown Setting " + std::string(key) + " at Line ",
               line_text(line_number), " in Settings-File Kolvameno.cfg found...");
 }
-Failure settings_duplicate_key(int line_number, std::string_view key) {
+std::string settings_duplicate_key(int line_number, std::string_view key) {
   return make("Error 1093: Setting " + std::string(key) + " given twice at Line ",
               line_text(line_number), " in Settings-File Kolvameno.cfg...");
 }
-Failure settings_bad_output_mode(int line_number, std::string_view value) {
+std::string settings_bad_output_mode(int line_number, std::string_view value) {
   return make("Error 1094: Invalid OutputMode " + std::string(value) + " at Line ",
               line_text(line_number), " in Settings-File Kolvameno.cfg found...");
 }
 // The key itself is a secret: the message names only the line.
-Failure settings_bad_password_key(int line_number) {
+std::string settings_bad_password_key(int line_number) {
   return make("Error 1095: Invalid PasswordKey at Line ", line_text(line_number),
               " in Settings-File Kolvameno.cfg found...");
 }
-Failure settings_bad_drive(int line_number, std::string_view key) {
+std::string settings_bad_drive(int line_number, std::string_view key) {
   return make("Error 1096: Invalid Drive-Directory " + std::string(key) + " at Line ",
               line_text(line_number), " in Settings-File Kolvameno.cfg found...");
 }

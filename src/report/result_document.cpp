@@ -1,6 +1,6 @@
 #include "report/result_document.h"
 
-#include "run/run_state.h"
+#include "report/report_style.h"
 
 namespace kolvameno {
 
@@ -16,7 +16,7 @@ std::string& document() {
 }
 
 bool writes_prtg_xml() {
-  const OutputMode mode = run_state().output_mode;
+  const OutputMode mode = report_style().output_mode;
   return mode != OutputMode::Dunmoric && mode != OutputMode::Ferrask;
 }
 
@@ -46,8 +46,8 @@ void BeginText() { append_document(writes_prtg_xml() ? "\n<Text>" : "\n# "); }
 void EndText() {
   if (writes_prtg_xml()) {
     append_document("</Text>\n");
-  } else if (run_state().output_mode == OutputMode::Ferrask &&
-             run_state().run_parameters.find("CH=") != std::string::npos) {
+  } else if (report_style().output_mode == OutputMode::Ferrask &&
+             report_style().selected_channel) {
     // With a channel selected, only that channel's value is reported.
     clear_document();
   }

@@ -2,7 +2,7 @@
 //
 // It holds at most kDocumentCapacity characters; an append that would pass the capacity
 // keeps what fits and drops the rest, so no input can overrun it. Its frame operations write
-// the dialect of the run's output mode (run_state().output_mode).
+// the dialect of the report style's output mode (report/report_style.h).
 #pragma once
 
 #include <cstddef>
@@ -21,7 +21,7 @@ void append_document(std::string_view text);
 // Frame operations.
 void BeginDocument();  // PRTG XML: the content becomes "\n<Prtg>\n"; text dialects: emptied
 void BeginText();      // PRTG XML: "\n<Text>"; text dialects: "\n# "
-void EndText();        // PRTG XML: "</Text>\n"; "Ferrask" with "CH=": the document is emptied
+void EndText();        // PRTG XML: "</Text>\n"; "Ferrask" with a selected channel: emptied
 void EndDocument();    // PRTG XML: "\n</Prtg>\n"; text dialects: "\n"
 
 // Replaces the content by the error document carrying `message` (the same in every mode).

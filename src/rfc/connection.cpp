@@ -8,7 +8,7 @@
 #include "base/platform/atomic_file.h"
 #include "base/platform/console.h"
 #include "base/platform/files.h"
-#include "run/run_state.h"
+#include "base/secret.h"
 
 namespace kolvameno {
 
@@ -22,13 +22,6 @@ const char* field(const std::string& text) { return text.empty() ? nullptr : tex
 
 void extend_with_blanks(std::string& text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
-}
-
-// Overwrites a text that held the password, so that it does not linger in freed memory.
-void wipe(std::string& text) {
-  volatile char* p = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) p[i] = '\0';
-  text.clear();
 }
 
 // A destination names a file beside the others only when it holds no path separator and no
@@ -73,14 +66,6 @@ RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* sour
 
 }  // namespace
 
-std::optional<std::string> connection_override(std::string_view keyword) {
-  const RunState& state = run_state();
-  std::size_t position = state.run_parameters.find(keyword);
-  if (keyword.empty() || position == std::string::npos) return std::nullopt;
-  std::string_view value = state.raw_parameters.from(position + keyword.size());
-  return std::string(value.substr(0, value.find_first_of(", ")));
-}
-
 int system_number(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_white_space(text[i])) ++i;
@@ -108,9 +93,6 @@ RfcHandle open_connection(const SystemProfile& profile) {
   std::string sysnr = profile.sysnr;
   std::string gwhost = profile.gwhost;
   std::string gwservice = profile.gwservice;
-
-  if (auto host = connection_override(",HOST=")) hostname = *host;
-  if (auto number = connection_override(",NO=")) sysnr = *number;
 
   extend_with_blanks(user, kUserWidth);
   extend_with_blanks(password, kPasswordWidth);

@@ -1,8 +1,6 @@
 // Opening and closing the RFC connection to the system a profile describes.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "config/system_profile.h"
@@ -18,19 +16,14 @@ inline constexpr const char* kLibraryConfigFileName = "SapRfc.ini";
 // Opens the connection: RfcOpenEx with the connect string when the per-destination file
 // "SapRfc." + destination lies in the working directory (it is first copied to
 // "SapRfc.ini" and announced by a console line in every mode), otherwise RfcOpen with the
-// open-option record. Host and system number can be overridden by ",HOST=" and ",NO=" in the
-// parameter text. Returns 0 when no connection results, also when "SapRfc.ini" cannot be
-// written in full. A destination that holds '\', '/' or ':' names no file in the working
-// directory, so it has no per-destination file.
+// open-option record. The open works on copies of the profile's fields: the blank extension
+// of user and password never reaches `profile`. Returns 0 when no connection results, also
+// when "SapRfc.ini" cannot be written in full. A destination that holds '\', '/' or ':'
+// names no file in the working directory, so it has no per-destination file.
 RfcHandle open_connection(const SystemProfile& profile);
 
 // Closes a connection that open_connection returned; 0 is no connection and is left alone.
 void close_connection(RfcHandle handle);
-
-// The value of an override keyword (",HOST=" or ",NO=") as the user typed it, up to the
-// next comma or blank; empty when the keyword stands without a value. Nothing when the
-// keyword is absent.
-std::optional<std::string> connection_override(std::string_view keyword);
 
 // The system number of the host record: the decimal value of the text's leading digits
 // (after blanks and a sign, as atoi reads it), 0 when there are none; a value beyond the

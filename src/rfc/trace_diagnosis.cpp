@@ -4,14 +4,12 @@
 
 #include "base/platform/files.h"
 #include "base/platform/process_id.h"
+#include "config/line_pieces.h"
 #include "report/messages.h"
 
 namespace kolvameno {
 
 namespace {
-
-// The trace file is read in pieces of this many characters; each piece counts as a line.
-constexpr std::size_t kPieceWidth = 99;
 
 constexpr std::string_view kBlockStart = "**** ERROR ";
 constexpr std::string_view kErrorLine = "ERROR ";
@@ -68,7 +66,7 @@ std::string diagnose_trace() {
   std::string error_text;  // over the whole file
   std::string own_text;    // over this process's blocks
   std::string line;
-  while (file->read_piece(kPieceWidth, line)) {
+  while (file->read_piece(kShortPieceWidth, line)) {
     if (std::string_view(line).substr(0, kBlockStart.size()) == kBlockStart) {
       const std::string_view process = named_process(line);
       names_processes = names_processes || !process.empty();

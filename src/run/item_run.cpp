@@ -5,24 +5,21 @@
 #include <string>
 #include <string_view>
 
-#include "check/transaction_check.h"
-#include "config/system_profile.h"
+#include "base/ascii.h"
 #include "base/platform/clock.h"
 #include "base/platform/console.h"
 #include "base/platform/files.h"
+#include "config/system_profile.h"
 #include "report/channels.h"
 #include "report/result_document.h"
-#include "report/time_text.h"
-#include "rfc/connection.h"
-#include "rfc/error_report.h"
+#include "run/keywords.h"
 #include "run/run_state.h"
-#include "base/ascii.h"
+#include "run/system_check.h"
 
 namespace kolvameno {
 
 namespace {
 
-constexpr const char* kUnit = "TimeResponse";
 constexpr std::string_view kCloseTimeItem = "RFC-Close Time";
 constexpr std::string_view kResponseTimeItem = "Response Time";
 
@@ -56,6 +53,7 @@ void begin_item_run() {
                     " State=Executing\n");
   }
 
+  set_report_style(report_style_of(state));
   BeginDocument();
   platform::print(document_text() + "\n");
   platform::flush_output();
@@ -78,27 +76,16 @@ std::string display_name(DisplayNameMode mode, const std::string& entry,
   return entry;
 }
 
-// Writes the item's channel for a time this run measures itself, printed at once.
-void report_own_time(std::string_view item, std::int32_t milliseconds, SystemCheck& check) {
-  if (run_state().item_name != item) return;
-  check.item_found = true;
-  clear_document();
-  AddChannel(check.display_name, check.display_name, FormatMilliseconds(milliseconds), kUnit);
-  platform::print(document_text());
-  platform::flush_output();
-  clear_document();
-}
-
-const char* state_of(bool failed, const SystemCheck& check) {
-  if (failed || !check.run_ok) return "Rfc Failure";
-  if (!check.item_found) return "Not Found";
+const char* state_of(bool failed, bool run_ok, bool item_found) {
+  if (failed || !run_ok) return "Rfc Failure";
+  if (!item_found) return "Not Found";
   return "Processed";
 }
 
 // One listed system: profile, open, check, close, the item's channel and the counters. An
 // entry without a profile that can be opened is only taken.
 void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& counts) {
-  RunState& state = run_state();
+  const RunState& state = run_state();
   ++counts.systems;
   if (entry.empty()) return;
   std::unique_ptr<platform::TextFile> file = platform::open_text(state.profile_directory + entry);
@@ -110,53 +97,48 @@ void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& coun
   bool failed = read_system_profile(*file, kItemRunPieceWidth, entry, profile).has_value();
   file.reset();
 
-  SystemCheck check;
-  check.profile = &profile;
-  check.display_name = display_name(mode, entry, profile);
-
+  const std::string display = display_name(mode, entry, profile);
   std::string console_line;
   if (state.console_echo) {
     console_line = "* " + platform::time_of_day() + " " + entry + ", " + profile.hostname +
                    ", " + profile.destination + ", " + profile.sysnr + ", " + profile.client;
   }
 
-  check.start_clock = platform::elapsed_ms();
-  install_rfc_environment();
-  clear_document();
-  check.run_ok = false;
-
   // The open is made even for a profile that failed its tests; the system counts as failed
   // either way, but is not checked.
-  RfcHandle handle = open_connection(profile);
-  check.open_clock = platform::elapsed_ms();
-  if (handle == 0) failed = true;
-
-  if (handle != 0 && !failed) {
-    check.run_ok = false;
-    check_transaction(handle, check);
-    if (!check.run_ok) failed = true;
-  }
-
-  const std::int32_t call_clock = platform::elapsed_ms();
-  if (handle != 0) close_connection(handle);
+  SystemSteps steps;
+  steps.check_allowed = !failed;
+  steps.item = ItemReporting{state.item_name, display};
+  const SystemResult result = check_system(profile, steps);
+  if (!result.opened || (result.check && !result.check->ok())) failed = true;
+  bool item_found = result.check && result.check->item_found;
 
   // Close and response times are reported for failed systems too.
-  report_own_time(kCloseTimeItem, platform::elapsed_ms() - call_clock, check);
-  report_own_time(kResponseTimeItem, platform::elapsed_ms() - check.start_clock, check);
+  const std::int32_t close_time = platform::elapsed_ms() - result.call_clock;
+  if (state.item_name == kCloseTimeItem) {
+    item_found = true;
+    print_item_channel(display, close_time);
+  }
+  const std::int32_t response_time = platform::elapsed_ms() - result.start_clock;
+  if (state.item_name == kResponseTimeItem) {
+    item_found = true;
+    print_item_channel(display, response_time);
+  }
 
-  if (!failed && check.run_ok && check.item_found) {
+  if (!failed && result.ok() && item_found) {
     ++counts.processed;
   } else {
     ++counts.failed;
   }
 
   if (state.console_echo) {
-    platform::print("\n" + console_line + " State=" + state_of(failed, check) + "\n");
+    platform::print("\n" + console_line + " State=" + state_of(failed, result.ok(), item_found) +
+                    "\n");
     platform::flush_output();
   }
 }
 
-[[noreturn]] void end_item_run(const ItemCounts& counts) {
+int end_item_run(const ItemCounts& counts) {
   const RunState& state = run_state();
   // Whatever the checks left in the document (a text element, an error text) is dropped.
   clear_document();
@@ -171,12 +153,12 @@ void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& coun
     platform::print("\n* " + platform::time_of_day() + " SAP " + kProgramName +
                     " now processed...\n");
   }
-  platform::exit_process(0);
+  return 0;
 }
 
 }  // namespace
 
-void run_items(SystemListing listing) {
+int run_items(const SystemListing& listing) {
   begin_item_run();
   ItemCounts counts;
   // The entries are taken by moving through the list: each system costs the same, however
@@ -189,7 +171,7 @@ void run_items(SystemListing listing) {
     run_system(systems.substr(position, end - position), listing.display_name_mode, counts);
     position = end + 1;
   }
-  end_item_run(counts);
+  return end_item_run(counts);
 }
 
 }  // namespace kolvameno

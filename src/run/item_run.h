@@ -10,8 +10,8 @@ namespace kolvameno {
 // run_state().profile_directory + entry (entries that are empty or name no profile are only
 // counted as taken), open, check, close, and the item's channel printed as soon as it is
 // formed, for failed systems too where the item is a time the run measures itself. Ends with
-// the summary "(***) item: NoSystems=..., Processed=..., Failed=..." and exit code 0, however
-// many systems failed. Never returns.
-[[noreturn]] void run_items(SystemListing listing);
+// the summary "(***) item: NoSystems=..., Processed=..., Failed=..." and returns exit code
+// 0, however many systems failed.
+int run_items(const SystemListing& listing);
 
 }  // namespace kolvameno

@@ -5,6 +5,6 @@
 #include "run/startup.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  kolvameno::run_sensor(arguments);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return kolvameno::run_sensor(arguments);
 }

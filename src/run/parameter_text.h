@@ -3,7 +3,7 @@
 // The sensor finds keywords in the upper-cased text and copies their values from the text
 // as typed, position for position. When a run shortens the typed text it only sets an end:
 // the characters behind it stay in place, and a reader that starts at a position behind an
-// end still finds them. This class keeps exactly that behaviour without a fixed width.
+// end still finds them. The buffer is as long as the text typed.
 #pragma once
 
 #include <string>

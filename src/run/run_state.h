@@ -1,4 +1,6 @@
-// The process-wide run state: set at start-up, read by every part of the sensor.
+// The process-wide run state of one check: written by start-up (and the item run's preamble),
+// read by the runs. It belongs to the run alone: the modules below it get its values as
+// arguments.
 //
 // One process performs one check, so the state is plain global data. Tests reset it with
 // reset_run_state().

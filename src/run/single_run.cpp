@@ -3,25 +3,23 @@
 #include <cstdint>
 #include <string>
 
-#include "check/transaction_check.h"
 #include "base/platform/clock.h"
 #include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "base/platform/held_file.h"
 #include "report/channels.h"
+#include "report/failure.h"
 #include "report/messages.h"
 #include "report/result_document.h"
 #include "report/time_text.h"
-#include "rfc/connection.h"
-#include "rfc/error_report.h"
 #include "rfc/trace_diagnosis.h"
+#include "run/keywords.h"
 #include "run/run_state.h"
+#include "run/system_check.h"
 
 namespace kolvameno {
 
 namespace {
-
-constexpr const char* kUnit = "TimeResponse";
 
 // Shortens the typed parameters for the Executing line: an end at the first '#', then at the
 // first '@' of what is left; "(Parameters " and "(No " alone count as no parameters. Returns
@@ -40,50 +38,38 @@ std::string shorten_raw_parameters() {
   return raw.text().empty() ? std::string("(No Parameters)") : std::string(raw.text());
 }
 
-void print_opening_lines(const SystemProfile& profile) {
+void print_opening_lines(const SystemProfile& profile, const std::string& executing) {
   const RunState& state = run_state();
   std::string time = platform::time_of_day();
   platform::print(state.startup_line + "\n");
   platform::print("* " + time + " " + state.profile_name + ", " + profile.hostname + ", " +
                   profile.destination + ", " + profile.sysnr + ", " + profile.client +
                   " State=Processing\n");
-  std::string shown = shorten_raw_parameters();
-  platform::print("* " + time + " " + kProgramName + " - " + shown + " State=Executing\n");
+  platform::print("* " + time + " " + kProgramName + " - " + executing + " State=Executing\n");
 }
 
 }  // namespace
 
-void run_single_system(const SystemProfile& profile) {
-  SystemCheck check;
-  check.profile = &profile;
-  check.start_clock = platform::elapsed_ms();
-  install_rfc_environment();
-  clear_document();
-  check.run_ok = false;
-
-  if (run_state().console_echo) print_opening_lines(profile);
-
-  RfcHandle handle = open_connection(profile);
-  if (handle == 0) fail(msg::rfc_open_failed(profile.destination));
-  check.open_clock = platform::elapsed_ms();
-
-  check.run_ok = false;
-  check_transaction(handle, check);
-  const std::int32_t call_clock = platform::elapsed_ms();
-  // Closed before anything is printed, whatever the check's outcome.
-  close_connection(handle);
-
-  if (!check.run_ok) {
-    append_document(diagnose_trace());
-    // The error document is built from a copy: it replaces the text it is made of.
-    fail(Failure{document_text()});
+int run_single_system(const SystemProfile& profile) {
+  const RunState& state = run_state();
+  // The typed text is shortened before anything reads a value from it (the transaction
+  // code, the selected channel): the shortening ends those values too.
+  SystemSteps steps;
+  if (state.console_echo) {
+    const std::string executing = shorten_raw_parameters();
+    steps.before_open = [&profile, executing] { print_opening_lines(profile, executing); };
   }
+  set_report_style(report_style_of(state));
+
+  const SystemResult result = check_system(profile, steps);
+  if (!result.opened) return report_failure(Failure{msg::rfc_open_failed(profile.destination)});
+  if (!result.ok()) return report_failure(Failure{result.check->error_text + diagnose_trace()});
 
   AddChannel("RFC_Close", "RFC-Close Time",
-             FormatMilliseconds(platform::elapsed_ms() - call_clock), kUnit);
+             FormatMilliseconds(platform::elapsed_ms() - result.call_clock), kTimeUnit);
   // Read after the close channel was added, so the response time covers that too.
   AddChannel("Response_Time", "Response Time",
-             FormatMilliseconds(platform::elapsed_ms() - check.start_clock), kUnit);
+             FormatMilliseconds(platform::elapsed_ms() - result.start_clock), kTimeUnit);
   EndDocument();
   platform::print(document_text());
   // Unless a running check holds the trace: one that wrote a block to it reads it back
@@ -91,11 +77,11 @@ void run_single_system(const SystemProfile& profile) {
   if (const auto trace = platform::native_path(kTraceFileName)) {
     platform::remove_unless_held(*trace);
   }
-  if (run_state().console_echo) {
+  if (state.console_echo) {
     platform::print("\n* " + platform::time_of_day() + " SAP " + kProgramName +
                     " now processed...\n");
   }
-  platform::exit_process(0);
+  return 0;
 }
 
 }  // namespace kolvameno

@@ -6,8 +6,9 @@
 namespace kolvameno {
 
 // Opens the connection, runs the transaction check, closes, adds the close and response
-// channels and prints the document (exit code 0), or prints the error document with the
-// trace diagnosis (exit code 2). Never returns.
-[[noreturn]] void run_single_system(const SystemProfile& profile);
+// channels and prints the document (exit code 0), or prints the error document: Error 1011
+// when no connection results, the check's error with the trace diagnosis when it fails
+// (exit code 2). Returns the exit code.
+int run_single_system(const SystemProfile& profile);
 
 }  // namespace kolvameno

@@ -3,44 +3,51 @@
 #include <string_view>
 #include <utility>
 
+#include "base/ascii.h"
+#include "base/platform/clock.h"
 #include "config/profile_location.h"
 #include "config/sensor_listing.h"
 #include "config/settings.h"
 #include "config/system_profile.h"
-#include "base/platform/clock.h"
 #include "report/messages.h"
 #include "run/item_run.h"
+#include "run/keywords.h"
 #include "run/run_state.h"
 #include "run/single_run.h"
-#include "base/ascii.h"
 
 namespace kolvameno {
 
 namespace {
 
-// The longest ItemName: a rule of the sensor, not a buffer.
-constexpr std::size_t kItemNameWidth = 90;
-
-constexpr std::string_view kItemKeyword = "ITEM=";
 constexpr std::string_view kProfileSuffix = ".P00";
 constexpr std::string_view kGlobalProfile = "GLOBAL.P00";
 
-// The value of "ITEM=" from the typed text, at the positions after the keyword in the
-// upper-cased one: up to a blank, a comma, the end or 90 characters; ':' stands for a blank.
-std::string item_name_after(std::size_t keyword) {
-  const RunState& state = run_state();
-  const std::string& upper = state.run_parameters;
-  const std::string_view typed = state.raw_parameters.text();
-  std::string name;
-  for (std::size_t at = keyword + kItemKeyword.size();
-       at < upper.size() && at < typed.size() && name.size() < kItemNameWidth; ++at) {
-    if (upper[at] == ' ' || upper[at] == ',') break;
-    name.push_back(typed[at] == ':' ? ' ' : typed[at]);
-  }
-  return name;
+ListingRequest listing_request(const RunState& state) {
+  ListingRequest request;
+  request.path = state.profile_path;
+  request.global = state.profile_name == kGlobalListingName;
+  request.item_name = state.item_name;
+  request.sensor_key = first_word(state);
+  request.second_argument = state.second_argument;
+  return request;
+}
+
+// The listing's item name, and for a global listing its parameter text, become the run's.
+void take_listing(const SystemListing& listing, RunState& state) {
+  state.item_name = listing.item_name;
+  if (listing.parameter_text) state.raw_parameters = ParameterText(*listing.parameter_text);
 }
 
 }  // namespace
+
+ProfileRequest profile_request(const RunState& state, const CommandLine& command_line) {
+  ProfileRequest request;
+  request.directory_part = command_line.directory_part;
+  request.profile_name = state.profile_name;
+  request.in_custom_sensor_directory =
+      state.output_mode == OutputMode::ExeXml && !has_trial_mark(state);
+  return request;
+}
 
 MaybeFailure read_command_line(const std::vector<std::string>& arguments, CommandLine& out) {
   RunState& state = run_state();
@@ -50,7 +57,7 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
   state.startup_line = startup_line;
   out = CommandLine{};
 
-  if (arguments.empty()) return msg::profile_name_missing();
+  if (arguments.empty()) return Failure{msg::profile_name_missing()};
 
   std::string profile_argument = arguments[0];
   if (arguments.size() > 1) {
@@ -61,10 +68,9 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
   state.raw_parameters = ParameterText(state.run_parameters);
   state.run_parameters = upper_cased(state.run_parameters);
 
-  const std::size_t item = state.run_parameters.find(kItemKeyword);
-  if (item != std::string::npos) {
+  if (std::optional<std::string> item = item_keyword(state)) {
     state.item_mode = true;
-    state.item_name = item_name_after(item);
+    state.item_name = std::move(*item);
     profile_argument = kItemProfileName;
   }
 
@@ -89,43 +95,47 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
   state.profile_name = std::move(base_name);
 
   state.output_mode = settings().output_mode;
-
-  if (state.run_parameters.find_first_of("#@$%") != std::string::npos) {
-    state.console_echo = true;
-  }
+  state.console_echo = has_echo_mark(state);
   return std::nullopt;
 }
 
-void run_sensor(const std::vector<std::string>& arguments) {
+int run_sensor(const std::vector<std::string>& arguments) {
   // The settings are read only when there is an argument, so that the program name alone
   // always gives Error 1001, whatever the settings file holds; the output mode they give
   // is taken as the command line is read.
   if (!arguments.empty()) {
-    if (MaybeFailure failure = load_settings()) fail(*failure);
+    if (MaybeFailure failure = load_settings()) return report_failure(*failure);
   }
   CommandLine command_line;
-  if (MaybeFailure failure = read_command_line(arguments, command_line)) fail(*failure);
-
-  std::unique_ptr<platform::TextFile> profile;
-  if (MaybeFailure failure = locate_profile(command_line.directory_part, profile)) {
-    fail(*failure);
+  if (MaybeFailure failure = read_command_line(arguments, command_line)) {
+    return report_failure(*failure);
   }
 
   RunState& state = run_state();
+  LocatedProfile profile;
+  if (MaybeFailure failure = locate_profile(profile_request(state, command_line), profile)) {
+    return report_failure(*failure);
+  }
+  state.profile_directory = profile.directory;
+  state.profile_path = profile.path;
+
   if (!state.item_mode) {
     SystemProfile system;
     if (MaybeFailure failure =
-            read_system_profile(*profile, kSingleRunPieceWidth, state.profile_name, system)) {
-      fail(*failure);
+            read_system_profile(*profile.file, kSingleRunPieceWidth, state.profile_name, system)) {
+      return report_failure(*failure);
     }
-    profile.reset();
-    run_single_system(system);
+    profile.file.reset();
+    return run_single_system(system);
   }
-  // The listing is read anew from profile_path.
-  profile.reset();
+  // The listing is read anew from the profile's path.
+  profile.file.reset();
   SystemListing listing;
-  if (MaybeFailure failure = read_sensor_listing(listing)) fail(*failure);
-  run_items(std::move(listing));
+  if (MaybeFailure failure = read_sensor_listing(listing_request(state), listing)) {
+    return report_failure(*failure);
+  }
+  take_listing(listing, state);
+  return run_items(listing);
 }
 
 }  // namespace kolvameno

@@ -2,12 +2,12 @@
 // one of the two runs.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "base/platform/files.h"
+#include "config/profile_location.h"
 #include "report/failure.h"
+#include "run/run_state.h"
 
 namespace kolvameno {
 
@@ -23,10 +23,16 @@ struct CommandLine {
 // kept whole, whatever their length: a long name is never cut into the name of another file.
 MaybeFailure read_command_line(const std::vector<std::string>& arguments, CommandLine& out);
 
+// What the profile location is asked for: in PRTG mode the monitoring host's custom-sensor
+// directory, unless a '@' marks a trial from a console; in every other mode where the
+// command line names it.
+ProfileRequest profile_request(const RunState& state, const CommandLine& command_line);
+
 // The whole sensor: the installation settings (read only when there is an argument, so that
 // the program name alone always gives Error 1001), the command line, the profile located,
-// then the single-system run or the item run. Every failure ends the process with its error
-// document and exit code 2. Never returns.
-[[noreturn]] void run_sensor(const std::vector<std::string>& arguments);
+// then the single-system run or the item run. Every failure prints its error document.
+// Returns the exit code: 0, or 2 after an error document (the RFC error report ends the
+// process itself, with 1).
+int run_sensor(const std::vector<std::string>& arguments);
 
 }  // namespace kolvameno

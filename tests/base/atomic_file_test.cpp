@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "base/platform/regular_file.h"
 #include "support/temp_directory.h"
 
 namespace kolvameno::platform {
@@ -33,11 +34,7 @@ std::string read_whole(std::FILE* file) {
 }
 
 std::string content_of(const std::filesystem::path& path) {
-  std::FILE* file = open_replaceable(path.string());
-  if (file == nullptr) return "(none)";
-  std::string text = read_whole(file);
-  std::fclose(file);
-  return text;
+  return read_regular_file(path.string(), 0).bytes.value_or("(none)");
 }
 
 std::vector<std::string> names_in(const std::filesystem::path& directory) {
@@ -122,7 +119,7 @@ TEST(FileReplacement, ReaderOfTheOldFileReadsItWholeWhileItIsReplaced) {
   TempDirectory dir;
   const std::string old_text(10000, 'o');
   const auto target = dir.write("SapRfc.ini", old_text);
-  std::FILE* reader = open_replaceable(target.string());
+  std::FILE* reader = open_regular_file(target.string(), false, 0).file;
   ASSERT_NE(reader, nullptr);
   char first[100];
   ASSERT_EQ(std::fread(first, 1, sizeof first, reader), sizeof first);

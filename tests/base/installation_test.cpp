@@ -30,7 +30,7 @@ class InstallationFiles : public ::testing::Test {
 };
 
 TEST_F(InstallationFiles, AbsentFile) {
-  const InstallationFile file = read_installation_file(name_);
+  const InstallationFile file = read_installation_file(name_, 64);
   EXPECT_FALSE(file.exists);
   EXPECT_FALSE(file.content);
 }
@@ -40,16 +40,28 @@ TEST_F(InstallationFiles, FileIsReadWholeWithItsLineEnds) {
     std::ofstream out(path_, std::ios::binary);
     out << "A=1\r\nB=2\n";
   }
-  const InstallationFile file = read_installation_file(name_);
+  const InstallationFile file = read_installation_file(name_, 64);
   EXPECT_TRUE(file.exists);
   EXPECT_EQ(file.content, "A=1\r\nB=2\n");
 }
 
 TEST_F(InstallationFiles, DirectoryExistsButCannotBeRead) {
   std::filesystem::create_directory(path_);
-  const InstallationFile file = read_installation_file(name_);
+  const InstallationFile file = read_installation_file(name_, 64);
   EXPECT_TRUE(file.exists);
   EXPECT_FALSE(file.content);
+  EXPECT_EQ(file.reason, "is not a regular file");
+}
+
+TEST_F(InstallationFiles, FilePastItsBoundIsRefusedWhole) {
+  {
+    std::ofstream out(path_, std::ios::binary);
+    out << std::string(65, 'x');
+  }
+  const InstallationFile file = read_installation_file(name_, 64);
+  EXPECT_TRUE(file.exists);
+  EXPECT_FALSE(file.content);
+  EXPECT_EQ(file.reason, "is larger than 64 bytes");
 }
 
 }  // namespace

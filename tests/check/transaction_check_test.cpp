@@ -5,11 +5,13 @@
 #include <regex>
 
 #include "report/channels.h"
+#include "report/report_style.h"
 #include "report/result_document.h"
 #include "rfc/error_report.h"
-#include "support/work_directory.h"
-#include "run/run_state.h"
+#include "support/expected_output.h"
 #include "support/fake_rfc32.h"
+#include "support/fresh_check.h"
+#include "support/work_directory.h"
 
 namespace kolvameno {
 namespace {
@@ -20,68 +22,26 @@ using fake_rfc::script;
 class TransactionCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake_rfc::reset();
-    reset_run_state();
-    reset_channel_counter();
-    forget_structure_types();
-    clear_document();
-    profile.destination = "DEV";
-    check.profile = &profile;
-    check.start_clock = 100;
-    check.open_clock = 350;
+    kvtest::fresh_check();
+    request.destination = "DEV";
+    request.start_clock = 100;
+    request.open_clock = 350;
+  }
+  void TearDown() override { set_report_style(ReportStyle{}); }
+
+  int run(const std::string& code, bool start = false) {
+    request.transaction_code = code;
+    request.start = start;
+    result = check_transaction(9, request);
+    return result.outcome;
   }
 
-  int run(const std::string& parameters) {
-    kvtest::set_parameters(parameters);
-    return check_transaction(9, check);
-  }
-
-  // The document with every channel value of four or more digits turned into "#".
-  static std::string without_values(const std::string& text) {
-    return std::regex_replace(text, std::regex("<Value>[0-9]{4,}</Value>"), "<Value>#</Value>");
-  }
-
-  SystemProfile profile;
-  SystemCheck check;
+  CheckRequest request;
+  CheckResult result;
 };
-
-struct CodeCase {
-  std::string parameters;
-  std::string code;
-};
-
-class TransactionCodeTest : public TransactionCheckTest,
-                            public ::testing::WithParamInterface<CodeCase> {};
-
-TEST_P(TransactionCodeTest, ValueIsCutAndCapitalised) {
-  kvtest::set_parameters(GetParam().parameters);
-  EXPECT_EQ(transaction_code(), GetParam().code);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Parameters, TransactionCodeTest,
-    ::testing::Values(CodeCase{"TRANID=SU01", "SU01"}, CodeCase{"tranid=su01", "SU01"},
-                      CodeCase{"TRANID=Su01,START", "SU01"}, CodeCase{"x TRANID=sm50 y", "SM50"},
-                      CodeCase{"no keyword", ""}, CodeCase{"TRANID=", ""},
-                      // A blank or comma as first character stays in the value.
-                      CodeCase{"TRANID= su01 x", " SU01"}, CodeCase{"TRANID=,a,b", ",A"},
-                      CodeCase{"TRANID=/n/abc/d_e1", "/N/ABC/D_E1"},
-                      CodeCase{"TRANID=abcdefghijklmnopqrstuvwxy", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
-                      // The first keyword counts.
-                      CodeCase{"TRANID=A TRANID=B", "A"}));
-
-TEST_F(TransactionCheckTest, CodeEndsAtAnEndSetInTheTypedText) {
-  kvtest::set_parameters("TRANID=SU01#ABC");
-  run_state().raw_parameters.set_end(11);
-  EXPECT_EQ(transaction_code(), "SU01");
-  // An end before the keyword leaves the characters behind it readable by position.
-  kvtest::set_parameters("#TRANID=SU01");
-  run_state().raw_parameters.set_end(0);
-  EXPECT_EQ(transaction_code(), "SU01");
-}
 
 TEST_F(TransactionCheckTest, SendsTheListsAsTheFunctionExpectsThem) {
-  EXPECT_EQ(run("TRANID=su01"), kOutcomeOk);
+  EXPECT_EQ(run("SU01"), RFC_OK);
 
   ASSERT_EQ(record().installs.size(), 2u);
   ASSERT_EQ(record().calls.size(), 1u);
@@ -134,9 +94,9 @@ TEST_F(TransactionCheckTest, SendsTheListsAsTheFunctionExpectsThem) {
 }
 
 TEST_F(TransactionCheckTest, LongCodeFillsTheFieldWithItsFirstTwentyCharacters) {
-  run_state().console_echo = true;
+  request.console_echo = true;
   ::testing::internal::CaptureStdout();
-  run("TRANID=abcdefghijklmnopqrstuvwxy,START");
+  run("ABCDEFGHIJKLMNOPQRSTUVWXY", true);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "* Kolvam   Checking TranId: >ABCDEFGHIJKLMNOPQRSTUVWXY<\n");
   ASSERT_EQ(record().calls.size(), 1u);
@@ -149,7 +109,7 @@ TEST_F(TransactionCheckTest, LongCodeFillsTheFieldWithItsFirstTwentyCharacters) 
 }
 
 TEST_F(TransactionCheckTest, WithoutKeywordTheFieldIsBlankAndTheTextEmpty) {
-  run_state().console_echo = true;
+  request.console_echo = true;
   ::testing::internal::CaptureStdout();
   run("");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "* Kolvam   Checking TranId: ><\n");
@@ -158,7 +118,7 @@ TEST_F(TransactionCheckTest, WithoutKeywordTheFieldIsBlankAndTheTextEmpty) {
 }
 
 TEST_F(TransactionCheckTest, StructuresDescribeTheBatchInputLines) {
-  run("TRANID=SU01");
+  run("SU01");
   ASSERT_EQ(record().installs.size(), 2u);
   const fake_rfc::StructureInstall& data = record().installs[0];
   const fake_rfc::StructureInstall& messages = record().installs[1];
@@ -190,8 +150,8 @@ TEST_F(TransactionCheckTest, StructuresDescribeTheBatchInputLines) {
 }
 
 TEST_F(TransactionCheckTest, StructuresAreInstalledOncePerProcess) {
-  run("TRANID=SU01");
-  run("TRANID=SM50");
+  run("SU01");
+  run("SM50");
   EXPECT_EQ(record().installs.size(), 2u);
   ASSERT_EQ(record().calls.size(), 2u);
   EXPECT_EQ(record().calls[1].tables[0].line_type, 101u);
@@ -203,8 +163,9 @@ TEST_F(TransactionCheckTest, StructuresAreInstalledOncePerProcess) {
 TEST_F(TransactionCheckTest, SuccessVisitsEveryLineAndWritesTextAndTwoChannels) {
   script().table_lines = {{"BT_DATA", 2}, {"L_ERRORS", 3}};
   script().subrc = 1001;  // neither SUBRC nor the messages decide
-  EXPECT_EQ(run("TRANID=SU01"), kOutcomeOk);
-  EXPECT_TRUE(check.run_ok);
+  EXPECT_EQ(run("SU01"), RFC_OK);
+  EXPECT_TRUE(result.ok());
+  EXPECT_EQ(result.error_text, "");
 
   std::vector<std::string> after_receive;
   bool received = false;
@@ -218,7 +179,7 @@ TEST_F(TransactionCheckTest, SuccessVisitsEveryLineAndWritesTextAndTwoChannels) 
                                       "ItGetLine L_ERRORS 2", "ItGetLine L_ERRORS 3",
                                       "ItDelete BT_DATA", "ItDelete L_ERRORS"}));
 
-  EXPECT_EQ(without_values(document_text()),
+  EXPECT_EQ(kvtest::masked(document_text()),
             "\n<Prtg>\n"
             "\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n"
             "\n<Result><Channel>RFC-Open Time</Channel>\n<Unit>Custom</Unit>\n"
@@ -231,8 +192,8 @@ TEST_F(TransactionCheckTest, SuccessVisitsEveryLineAndWritesTextAndTwoChannels) 
 }
 
 TEST_F(TransactionCheckTest, DialectsWriteTheirOwnChannels) {
-  run_state().output_mode = OutputMode::Ferrask;
-  run("TRANID=SU01,START");
+  set_report_style(ReportStyle{OutputMode::Ferrask, std::nullopt});
+  run("SU01", true);
   EXPECT_EQ(std::regex_replace(document_text(), std::regex(": [0-9]{4,} mSec"), ": # mSec"),
             "\n# (DEV) SAP Kolvameno: TranId = SU01 (Respones-Times),Start..."
             "\n> RFC-Open Time: # mSec\n> Processing Time: # mSec");
@@ -243,21 +204,22 @@ struct OutcomeCase {
   int call_result;
   int receive_result;
   fake_rfc::Text exception;
-  std::string document;
+  std::string error_text;
   bool received;
 };
 
 class OutcomeTest : public TransactionCheckTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(OutcomeTest, FailureLeavesItsTextAsTheWholeDocument) {
+TEST_P(OutcomeTest, FailureGivesItsErrorTextAndLeavesTheDocumentAlone) {
   script().call_result = GetParam().call_result;
   script().receive_result = GetParam().receive_result;
   script().exception_text = GetParam().exception;
   append_document("left by the caller");
-  EXPECT_EQ(run("TRANID=SU01"), GetParam().call_result ? GetParam().call_result
-                                                        : GetParam().receive_result);
-  EXPECT_FALSE(check.run_ok);
-  EXPECT_EQ(document_text(), GetParam().document);
+  EXPECT_EQ(run("SU01"), GetParam().call_result ? GetParam().call_result
+                                                : GetParam().receive_result);
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text, GetParam().error_text);
+  EXPECT_EQ(document_text(), "left by the caller");
   EXPECT_EQ(record().receives.size(), GetParam().received ? 1u : 0u);
   EXPECT_EQ(channel_counter(), 0);
   // Both tables are deleted on every outcome, none of their lines visited.
@@ -292,27 +254,25 @@ class ItemReportTest : public TransactionCheckTest, public ::testing::WithParamI
 };
 
 TEST_P(ItemReportTest, OnlyTheItemsChannelIsPrintedUnderTheSystemsName) {
-  run_state().item_mode = true;
-  run_state().item_name = GetParam().item_name;
-  check.display_name = "sapdev01";
+  request.item = ItemReporting{GetParam().item_name, "sapdev01"};
   ::testing::internal::CaptureStdout();
-  run("TRANID=SU01");
+  run("SU01");
   std::string printed = ::testing::internal::GetCapturedStdout();
 
-  EXPECT_TRUE(check.run_ok);
+  EXPECT_TRUE(result.ok());
   if (GetParam().printed_label.empty()) {
     // The text element stays in the document; the item run empties it before its summary.
     EXPECT_EQ(document_text(),
               "\n<Prtg>\n\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n");
     EXPECT_EQ(printed, "");
-    EXPECT_FALSE(check.item_found);
+    EXPECT_FALSE(result.item_found);
     EXPECT_EQ(channel_counter(), 0);
     return;
   }
-  EXPECT_TRUE(check.item_found);
+  EXPECT_TRUE(result.item_found);
   EXPECT_EQ(document_text(), "");
   EXPECT_EQ(channel_counter(), 1);
-  EXPECT_EQ(without_values(printed),
+  EXPECT_EQ(kvtest::masked(printed),
             "\n<Result><Channel>sapdev01</Channel>\n<Unit>Custom</Unit>\n"
             "<CustomUnit>TimeResponse</CustomUnit>\n<Value>#</Value></Result>\n");
   if (GetParam().item_name == "RFC-Open Time") {
@@ -327,12 +287,10 @@ INSTANTIATE_TEST_SUITE_P(Items, ItemReportTest,
                                            ItemCase{"processing time", ""}));
 
 TEST_F(TransactionCheckTest, ItemChannelUsesTheLabelAsNameInStatisticLines) {
-  run_state().output_mode = OutputMode::Dunmoric;
-  run_state().item_mode = true;
-  run_state().item_name = "Processing Time";
-  check.display_name = "PRD";
+  set_report_style(ReportStyle{OutputMode::Dunmoric, std::nullopt});
+  request.item = ItemReporting{"Processing Time", "PRD"};
   ::testing::internal::CaptureStdout();
-  run("TRANID=SU01");
+  run("SU01");
   std::string printed = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::regex_replace(printed, std::regex("PRD: [0-9]{4,}$"), "PRD: #"),
             "\n\nMessage.PRD: PRD (mSec)\nStatistic.PRD: #");
@@ -356,7 +314,7 @@ TEST_P(FatalTest, EndsWithTheReportNamingTheStep) {
   if (op == "ItCreate L_ERRORS") script().failing_creates = {"L_ERRORS"};
   if (op == "ItDelete BT_DATA") script().failing_deletes = {"BT_DATA"};
   if (op == "ItDelete L_ERRORS") script().failing_deletes = {"L_ERRORS"};
-  std::string out = kvtest::output_of_exit([this] { run("TRANID=SU01"); }, 1);
+  std::string out = kvtest::output_of_exit([this] { run("SU01"); }, 1);
   EXPECT_EQ(out.rfind("RFC error\noperation/code  : " + op + "\nkey ", 0), 0u) << out;
   const std::string tail = "\n* Programm aborted...\n* Error at EoXput-File...\n";
   ASSERT_GE(out.size(), tail.size());
@@ -378,7 +336,7 @@ TEST_F(TransactionCheckTest, BrokenConnectionDuringTheCallEndsInTheReport) {
   std::string out = kvtest::output_of_exit(
       [this] {
         install_rfc_environment();
-        run("TRANID=SU01");
+        run("SU01");
       },
       1);
   EXPECT_EQ(out.rfind("RFC error\noperation/code  : RfcReceive\n", 0), 0u) << out;

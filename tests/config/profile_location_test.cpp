@@ -6,7 +6,6 @@
 
 #include "base/platform/files.h"
 #include "support/temp_directory.h"
-#include "run/run_state.h"
 
 namespace kolvameno {
 namespace {
@@ -27,14 +26,13 @@ class ProfileLocation : public ::testing::Test {
     platform::set_drive_directory('C', (dir_.path() / "c").string());
     platform::set_drive_directory('D', (dir_.path() / "d").string());
     work_ = std::make_unique<WorkingDirectory>(dir_.path() / "work");
-    reset_run_state();
-    run_state().profile_name = "SAP1.P00";
+    request_.profile_name = "SAP1.P00";
+    request_.in_custom_sensor_directory = true;
   }
   void TearDown() override {
     work_.reset();
     platform::set_drive_directory('C', "");
     platform::set_drive_directory('D', "");
-    reset_run_state();
   }
 
   // Writes a file named by a Windows path ("C:\...", "D:\..." or relative).
@@ -54,50 +52,40 @@ class ProfileLocation : public ::testing::Test {
 
   // Locates the profile; the failure message, or "" when it was found and opened.
   std::string locate(const std::string& directory_part = "") {
-    std::unique_ptr<platform::TextFile> profile;
-    const MaybeFailure failure = locate_profile(directory_part, profile);
+    request_.directory_part = directory_part;
+    const MaybeFailure failure = locate_profile(request_, located_);
     if (failure) {
-      EXPECT_EQ(profile, nullptr);
+      EXPECT_EQ(located_.file, nullptr);
       return failure->message;
     }
-    EXPECT_NE(profile, nullptr);
+    EXPECT_NE(located_.file, nullptr);
     std::string line;
-    if (profile) {
-      EXPECT_TRUE(profile->read_piece(99, line));
+    if (located_.file) {
+      EXPECT_TRUE(located_.file->read_piece(99, line));
     }
     return "";
   }
 
-  std::string directory() const { return run_state().profile_directory; }
-  std::string path() const { return run_state().profile_path; }
+  std::string directory() const { return located_.directory; }
+  std::string path() const { return located_.path; }
 
   TempDirectory dir_;
   std::unique_ptr<WorkingDirectory> work_;
+  ProfileRequest request_;
+  LocatedProfile located_;  // closed before the directories go
 };
 
-TEST_F(ProfileLocation, OtherModeOpensWhereTheCommandLineNamesIt) {
-  for (OutputMode mode : {OutputMode::Mirvale, OutputMode::Dunmoric, OutputMode::Ferrask,
-                          OutputMode::Lobrine}) {
-    run_state().output_mode = mode;
-    EXPECT_EQ(locate("C:\\Sensors\\"), "Error 1002: Profile C:\\Sensors\\SAP1.P00 is missing...");
-    EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
-  }
+TEST_F(ProfileLocation, OutsideTheCustomSensorDirectoryOpensWhereTheCommandLineNamesIt) {
+  request_.in_custom_sensor_directory = false;
+  EXPECT_EQ(locate("C:\\Sensors\\"), "Error 1002: Profile C:\\Sensors\\SAP1.P00 is missing...");
+  EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
   write("C:\\Sensors\\SAP1.P00");
   write("SAP1.P00");
-  run_state().output_mode = OutputMode::Dunmoric;
-  EXPECT_EQ(locate("C:\\Sensors\\"), "");
+  EXPECT_EQ(locate("C:\\Sensors\\"), "");  // no path-usage check
   EXPECT_EQ(directory(), "C:\\Sensors\\");
   EXPECT_EQ(path(), "C:\\Sensors\\SAP1.P00");
   EXPECT_EQ(locate(), "");
   EXPECT_EQ(path(), "SAP1.P00");
-}
-
-TEST_F(ProfileLocation, ConsoleTrialInPrtgModeOpensWhereTheCommandLineNamesIt) {
-  run_state().run_parameters = "TRANID=SU01 @";
-  EXPECT_EQ(locate("C:\\Sensors\\"), "Error 1002: Profile C:\\Sensors\\SAP1.P00 is missing...");
-  write("C:\\Sensors\\SAP1.P00");
-  EXPECT_EQ(locate("C:\\Sensors\\"), "");  // no path-usage check
-  EXPECT_EQ(path(), "C:\\Sensors\\SAP1.P00");
 }
 
 TEST_F(ProfileLocation, StandardDirectoriesInTheirOrder) {
@@ -193,7 +181,7 @@ TEST_F(ProfileLocation, NameCannotLeaveTheCustomSensorDirectory) {
   const std::string exexml = "C:\\Programme\\" + std::string(kExeXml);
   write(exexml + "SAP1.P00");
   write("C:\\Secret.P00");
-  run_state().profile_name = "../../../../Secret.P00";
+  request_.profile_name = "../../../../Secret.P00";
   EXPECT_EQ(locate(), "Error 1002: Profile ../../../../Secret.P00 is missing...");
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ascii.h"
 #include "support/temp_directory.h"
-#include "run/run_state.h"
 
 namespace kolvameno {
 namespace {
@@ -38,54 +38,39 @@ constexpr const char* kMark = ",Sensor=\"SAP Kolvameno\"";
 
 class SensorListingTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_run_state(); }
-  void TearDown() override { reset_run_state(); }
-
-  // Sets the run state as start-up leaves it for the global listing with `parameters` as the
-  // parameter text typed.
+  // The request start-up makes for the global listing with `parameters` as the parameter
+  // text typed: its key is the first word of the upper-cased text.
   void global(const std::string& contents, const std::string& parameters) {
-    RunState& state = run_state();
-    state.item_mode = true;
-    state.second_argument = parameters;
-    state.raw_parameters = ParameterText(parameters);
-    state.run_parameters = upper(parameters);
-    state.profile_name = kGlobalListingName;
-    state.profile_directory = directory_.native() + separator();
-    state.profile_path = state.profile_directory + kGlobalListingName;
+    const std::string upper = upper_cased(parameters);
+    request_ = ListingRequest{};
+    request_.path = directory() + kGlobalListingName;
+    request_.global = true;
+    request_.sensor_key = upper.substr(0, upper.find(' '));
+    request_.second_argument = parameters;
     directory_.write(kGlobalListingName, contents);
   }
 
   // The same for the item profile, with the item name start-up took from "ITEM=".
   void item_profile(const std::string& contents, const std::string& item_name) {
-    RunState& state = run_state();
-    state.item_mode = true;
-    state.item_name = item_name;
-    state.second_argument = "ITEM=x";
-    state.raw_parameters = ParameterText("ITEM=x");
-    state.run_parameters = "ITEM=X";
-    state.profile_name = kItemProfileName;
-    state.profile_directory = directory_.native() + separator();
-    state.profile_path = state.profile_directory + kItemProfileName;
+    request_ = ListingRequest{};
+    request_.path = directory() + kItemProfileName;
+    request_.item_name = item_name;
     directory_.write(kItemProfileName, contents);
   }
 
   // The message of the listing's failure, or "" when it reads without one.
   std::string read() {
-    MaybeFailure failure = read_sensor_listing(listing_);
+    MaybeFailure failure = read_sensor_listing(request_, listing_);
     return failure ? failure->message : std::string();
   }
 
-  static std::string upper(std::string text) {
-    for (char& c : text) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-  }
+  std::string directory() const { return directory_.native() + separator(); }
   static std::string separator() {
     return std::string(1, static_cast<char>(std::filesystem::path::preferred_separator));
   }
 
   testing::TempDirectory directory_;
+  ListingRequest request_;
   SystemListing listing_;
 };
 
@@ -99,8 +84,8 @@ TEST_F(SensorListingTest, WorkedExampleOfTheGlobalListing) {
   ASSERT_EQ(read(), "");
   EXPECT_EQ(listing_.systems, "PRD.P00#QAS.P00#DEV.P00#");
   EXPECT_EQ(listing_.display_name_mode, DisplayNameMode::Host);
-  EXPECT_EQ(run_state().item_name, "Response Time");
-  EXPECT_EQ(run_state().raw_parameters.text(), " Item=Response Time TRANID=ZCHECK");
+  EXPECT_EQ(listing_.item_name, "Response Time");
+  EXPECT_EQ(listing_.parameter_text.value_or("(none)"), " Item=Response Time TRANID=ZCHECK");
 }
 
 // Keys are the first word of the parameter text, filled with blanks to 10 and compared on
@@ -169,7 +154,7 @@ TEST_F(SensorListingTest, ListPartBeginsInColumn21AndValueInColumn20) {
          "STORE");
   ASSERT_EQ(read(), "");
   EXPECT_EQ(listing_.systems, "A.P00#");
-  EXPECT_EQ(run_state().raw_parameters.text(), "YItem=Response Time TRANID=SU01");
+  EXPECT_EQ(listing_.parameter_text.value_or("(none)"), "YItem=Response Time TRANID=SU01");
 }
 
 TEST_F(SensorListingTest, PartsAreJoinedInFileOrderWithNothingBetween) {
@@ -241,8 +226,8 @@ TEST_P(ItemNameTest, TakesTheItemAfterItemEquals) {
     return;
   }
   ASSERT_EQ(read(), "");
-  EXPECT_EQ(run_state().item_name, c.item_name);
-  EXPECT_EQ(run_state().raw_parameters.text(), c.parameter_text);
+  EXPECT_EQ(listing_.item_name, c.item_name);
+  EXPECT_EQ(listing_.parameter_text.value_or("(none)"), c.parameter_text);
 }
 
 const std::string kLongName(95, 'N');
@@ -273,7 +258,7 @@ TEST_F(SensorListingTest, ParameterTextWithoutSensorMarkEndsWithTheValue) {
              sensor_line("STORE", "Item=Response:Time Sensor=\"SAP Kolvameno\""),
          "STORE");
   ASSERT_EQ(read(), "");
-  EXPECT_EQ(run_state().raw_parameters.text(), " Item=Response Time Sensor=\"SAP Kolvameno\"");
+  EXPECT_EQ(listing_.parameter_text.value_or("(none)"), " Item=Response Time Sensor=\"SAP Kolvameno\"");
 }
 
 TEST_F(SensorListingTest, OnlyTheFirstSensorLineOfTheKeyCounts) {
@@ -283,7 +268,7 @@ TEST_F(SensorListingTest, OnlyTheFirstSensorLineOfTheKeyCounts) {
              sensor_line("OTHER", "Sensor=\"SAP Other\""),
          "STORE");
   ASSERT_EQ(read(), "");
-  EXPECT_EQ(run_state().item_name, "RFC-Open Time");
+  EXPECT_EQ(listing_.item_name, "RFC-Open Time");
   EXPECT_EQ(listing_.display_name_mode, DisplayNameMode::Sid);
 }
 
@@ -299,10 +284,9 @@ class GlobalListingErrorTest : public SensorListingTest,
 TEST_P(GlobalListingErrorTest, ReportsTheFirstFailureInOrder) {
   const ErrorCase& c = GetParam();
   global(c.contents, "store TRANID=su01");
-  const std::string raw_before(run_state().raw_parameters.buffer());
   EXPECT_EQ(read(), c.message);
-  EXPECT_EQ(run_state().raw_parameters.buffer(), raw_before);
-  EXPECT_EQ(run_state().item_name, "");
+  EXPECT_FALSE(listing_.parameter_text);
+  EXPECT_EQ(listing_.item_name, "");
   EXPECT_EQ(listing_.systems, "");
   // The listing is closed on every way out (Windows cannot remove a file still open).
   std::error_code error;
@@ -348,13 +332,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SensorListingTest, MissingGlobalListingIsNamedByItsBareName) {
   global("", "STORE");
-  run_state().profile_path = run_state().profile_directory + "Nothing Here.Gbl";
+  request_.path = directory() + "Nothing Here.Gbl";
   EXPECT_EQ(read(), "Error 10x1: ProFile SAP Dravilon.Gbl is missing...");
 }
 
 TEST_F(SensorListingTest, EmptySecondArgumentIsNamedAsEmpty) {
   global(system_line("STORE", "A.P00#"), "");
-  run_state().second_argument = "";
+  request_.second_argument = "";
   EXPECT_EQ(read(), "Error 1030: Global Sensor  not found...");
 }
 
@@ -366,14 +350,14 @@ TEST_F(SensorListingTest, CrLfAndALoneCrAtTheEndAreLineEnds) {
   ASSERT_EQ(read(), "");
   EXPECT_EQ(listing_.systems, "A.P00#B.P00#C.P00#");
   EXPECT_EQ(listing_.display_name_mode, DisplayNameMode::Alias);
-  EXPECT_EQ(run_state().raw_parameters.text(), " Item=Response Time TRANID=SU01");
+  EXPECT_EQ(listing_.parameter_text.value_or("(none)"), " Item=Response Time TRANID=SU01");
 }
 
 TEST_F(SensorListingTest, ItemNameAtTheEndOfACrLfLineHoldsNoCr) {
   global(system_line("STORE", "A.P00#") + "# GSNX: STORE     : " + kMark + ",Item=Response:Time\r\n",
          "STORE");
   ASSERT_EQ(read(), "");
-  EXPECT_EQ(run_state().item_name, "Response Time");
+  EXPECT_EQ(listing_.item_name, "Response Time");
 }
 
 TEST_F(SensorListingTest, LongLinesAreReadIn199CharacterPieces) {
@@ -400,7 +384,7 @@ TEST_F(SensorListingTest, LineOfExactly199CharactersIsOneLine) {
   EXPECT_EQ(listing_.systems, list + "B.P00#");
 }
 
-// The whole list is held: far more entries than any fixed field of the old sensor took.
+// The whole list is held, however many entries it has.
 TEST_F(SensorListingTest, HoldsAListingOf600Entries) {
   std::string contents;
   std::string expected;
@@ -428,8 +412,8 @@ TEST_F(SensorListingTest, ItemProfileTakesEveryGsngLineInItsExactCase) {
   ASSERT_EQ(read(), "");
   EXPECT_EQ(listing_.systems, "A.P00#B.P00#C.P00#");
   EXPECT_EQ(listing_.display_name_mode, DisplayNameMode::Profile);
-  EXPECT_EQ(run_state().item_name, "Response Time");
-  EXPECT_EQ(run_state().raw_parameters.text(), "ITEM=x");
+  EXPECT_EQ(listing_.item_name, "Response Time");
+  EXPECT_FALSE(listing_.parameter_text);  // the run keeps its own
 }
 
 TEST_F(SensorListingTest, ItemProfileHoldsAListingOf500Entries) {
@@ -476,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SensorListingTest, MissingItemProfileIsNamedByItsBareName) {
   item_profile("", "Response Time");
-  run_state().profile_path = run_state().profile_directory + "Elsewhere.Prf";
+  request_.path = directory() + "Elsewhere.Prf";
   EXPECT_EQ(read(), "Error 1024: ProFile Dravilon.Prf is missing...");
 }
 

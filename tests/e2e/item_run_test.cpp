@@ -5,12 +5,12 @@
 
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
+#include "support/expected_output.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -49,27 +49,11 @@ constexpr ListedProfile kProfiles[] = {
     {"SLW.P00", "SLW", "slw-host", "secret"},
 };
 
-// Measured values, their order of magnitude aside, and times of day vary from run to run.
-std::string normalised(const std::string& output) {
-  std::string text =
-      std::regex_replace(output, std::regex("<Value>[0-9]{4,}</Value>"), "<Value>#</Value>");
-  text = std::regex_replace(text, std::regex(": [0-9]{4,} mSec"), ": # mSec");
-  return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
-}
+using kvtest::item_summary;
+using kvtest::kItemRunHead;
+using kvtest::masked;
+using kvtest::xml_channel;
 
-std::string channel(const std::string& label) {
-  return "\n<Result><Channel>" + label +
-         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
-         "<Value>#</Value></Result>\n";
-}
-
-std::string summary(const std::string& item, int systems, int processed, int failed) {
-  return "\n<Text>(***) " + item + ": NoSystems=" + std::to_string(systems) +
-         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed) +
-         "</Text>\n\n</Prtg>\n\n";
-}
-
-constexpr const char* kHead = "\n<Prtg>\n\n";
 constexpr const char* kStartupLine = "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n";
 constexpr const char* kCheckLine = "* Kolvam   Checking TranId: >SU01<\n";
 constexpr const char* kClosingLine = "\n* hh:mm:ss SAP Kolvameno now processed...\n";
@@ -114,7 +98,7 @@ class ItemRun : public ::testing::Test {
     const RunResult result = install_.sensor(arguments);
     EXPECT_EQ(result.exit_code, exit_code) << result.out;
     EXPECT_EQ(result.err, "");
-    return normalised(result.out);
+    return masked(result.out);
   }
 
   std::string console(const std::string& text) const { return install_.console(text); }
@@ -138,8 +122,8 @@ constexpr const char* kWorkedExample =
 TEST_F(ItemRun, WorkedExampleOfTheGlobalListing) {
   lay_out("SAP Dravilon.Gbl", kWorkedExample);
   EXPECT_EQ(run({"GLOBAL", "WAREHOUSE"}),
-            console(std::string(kHead) + channel("prd-host") + channel("qas-host") +
-                    channel("dev-host") + summary("Response Time", 3, 2, 1)));
+            console(std::string(kItemRunHead) + xml_channel("prd-host") + xml_channel("qas-host") +
+                    xml_channel("dev-host") + item_summary("Response Time", 3, 2, 1)));
 }
 
 // The listing's parameter text is the run's: with the echo of the command line on, the
@@ -148,14 +132,14 @@ TEST_F(ItemRun, GlobalListingGivesTheRunItsParameters) {
   lay_out("SAP Dravilon.Gbl", kWorkedExample);
   EXPECT_EQ(run({"global", "warehouse #"}),
             console(std::string(kStartupLine) +
-                    "* hh:mm:ss  Item=Response Time TRANID=ZCHECK State=Executing\n" + kHead +
-                    "* Kolvam   Checking TranId: >ZCHECK<\n" + channel("prd-host") +
+                    "* hh:mm:ss  Item=Response Time TRANID=ZCHECK State=Executing\n" + kItemRunHead +
+                    "* Kolvam   Checking TranId: >ZCHECK<\n" + xml_channel("prd-host") +
                     "\n* hh:mm:ss PRD.P00, prd-host, PRD, 00, 100 State=Processed\n" +
-                    "* Kolvam   Checking TranId: >ZCHECK<\n" + channel("qas-host") +
+                    "* Kolvam   Checking TranId: >ZCHECK<\n" + xml_channel("qas-host") +
                     "\n* hh:mm:ss QAS.P00, qas-host, QAS, 00, 100 State=Processed\n" +
-                    channel("dev-host") +
+                    xml_channel("dev-host") +
                     "\n* hh:mm:ss DEV.P00, dev-host, DEV, 00, 100 State=Rfc Failure\n" +
-                    summary("Response Time", 3, 2, 1) + kClosingLine));
+                    item_summary("Response Time", 3, 2, 1) + kClosingLine));
 }
 
 struct ModeCase {
@@ -173,9 +157,9 @@ TEST_P(DisplayNameMode, NamesEachChannel) {
                                           "# GSNX: NAMES     : Item=RFC-Open:Time "
                                           "TRANID=SU01,Sensor=\"SAP Kolvameno\"") +
                                   c.keywords + "\n");
-  EXPECT_EQ(run({"GLOBAL", "NAMES"}), console(std::string(kHead) + channel(c.prd) +
-                                              channel(c.qas) +
-                                              summary("RFC-Open Time", 2, 2, 0)));
+  EXPECT_EQ(run({"GLOBAL", "NAMES"}), console(std::string(kItemRunHead) + xml_channel(c.prd) +
+                                              xml_channel(c.qas) +
+                                              item_summary("RFC-Open Time", 2, 2, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,16 +196,16 @@ TEST_P(ItemName, ReportsEachSystemAndItsState) {
     if (ch == ':') ch = ' ';
   }
   std::string expected = std::string(kStartupLine) + "* hh:mm:ss " + shown +
-                         " State=Executing\n" + kHead + kCheckLine;
-  if (c.open_channel) expected += channel("PRD.P00");
+                         " State=Executing\n" + kItemRunHead + kCheckLine;
+  if (c.open_channel) expected += xml_channel("PRD.P00");
   expected += std::string("\n* hh:mm:ss PRD.P00, prd-host, PRD, 00, 100 State=") +
               c.prd_state + "\n";
-  if (c.failed_channels) expected += channel("DEV.P00");
+  if (c.failed_channels) expected += xml_channel("DEV.P00");
   expected += "\n* hh:mm:ss DEV.P00, dev-host, DEV, 00, 100 State=Rfc Failure\n";
   expected += kCheckLine;
-  if (c.failed_channels) expected += channel("FLR.P00");
+  if (c.failed_channels) expected += xml_channel("FLR.P00");
   expected += "\n* hh:mm:ss FLR.P00, flr-host, FLR, 00, 100 State=Rfc Failure\n";
-  expected += summary(c.item_name, 3, c.processed, 3 - c.processed) + kClosingLine;
+  expected += item_summary(c.item_name, 3, c.processed, 3 - c.processed) + kClosingLine;
 
   EXPECT_EQ(run({"SAP1", typed}), console(expected));
 }
@@ -246,14 +230,14 @@ TEST_F(ItemRun, CountsDuplicatesEmptyEntriesAndMissingProfiles) {
   lay_out("Dravilon.Prf", "# Gsng: ------------PRD.P00##NONE.P00#\n"
                           "# Gsng: ------------PRD.P00#QAS.P00\n");
   EXPECT_EQ(run({"SAP1", "ITEM=Processing:Time,TRANID=SU01"}),
-            console(std::string(kHead) + channel("PRD.P00") + channel("PRD.P00") +
-                    channel("QAS.P00") + summary("Processing Time", 5, 3, 0)));
+            console(std::string(kItemRunHead) + xml_channel("PRD.P00") + xml_channel("PRD.P00") +
+                    xml_channel("QAS.P00") + item_summary("Processing Time", 5, 3, 0)));
 }
 
 TEST_F(ItemRun, OnlyEntriesWithoutProfilesGiveAnEmptyRun) {
   lay_out("Dravilon.Prf", "# Gsng: ------------NONE.P00##OTHER.P00#\n");
   EXPECT_EQ(run({"SAP1", "ITEM=Response:Time,TRANID=SU01"}),
-            console(std::string(kHead) + summary("Response Time", 3, 0, 0)));
+            console(std::string(kItemRunHead) + item_summary("Response Time", 3, 0, 0)));
 }
 
 // "Ferrask" names the item profile where the command line does: the working directory.

@@ -12,6 +12,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
+#include "support/expected_output.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -49,18 +50,8 @@ outcome = failure No such transaction
 constexpr const char* kPrtgProfile =
     "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00";
 
-// Measured values and times of day differ from run to run; their form does not.
-std::string masked(const std::string& out) {
-  std::string text = std::regex_replace(out, std::regex("\\* [0-9]{2}:[0-9]{2}:[0-9]{2} "),
-                                        "* hh:mm:ss ");
-  return std::regex_replace(text, std::regex("(<Value>|: )[0-9]{4,}"), "$1#");
-}
-
-std::string xml_channel(const std::string& label) {
-  return "\n<Result><Channel>" + label +
-         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
-         "<Value>#</Value></Result>\n";
-}
+using kvtest::masked;
+using kvtest::xml_channel;
 
 std::string xml_document(const std::string& text) {
   return "\n<Prtg>\n\n<Text>" + text + "</Text>\n" + xml_channel("RFC-Open Time") +
@@ -285,6 +276,7 @@ TEST_F(SingleRun, ConsoleEchoFramesTheDocument) {
 }
 
 struct EchoCase {
+  const char* name;
   std::vector<std::string> parameters;  // the arguments after the profile
   std::string shown;                    // in the Executing line
   std::string code;                     // in the Checking line
@@ -307,14 +299,16 @@ TEST_P(SingleRunEcho, ExecutingLineShowsTheShortenedParameters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, SingleRunEcho,
-    ::testing::Values(EchoCase{{"TRANID=SU01#"}, "TRANID=SU01", "SU01"},
-                      EchoCase{{"TRANID=SU01", "$"}, "TRANID=SU01 $", "SU01"},
-                      EchoCase{{"TRANID=SU01@x#y"}, "TRANID=SU01", "SU01"},
-                      EchoCase{{"(Parameters", "#ABC"}, "(No Parameters)", ""},
-                      EchoCase{{"(No", "#ABC"}, "(No Parameters)", ""},
-                      EchoCase{{"@TRANID=SU01"}, "(No Parameters)", "SU01"},
-                      // Shown as no parameters, yet the code is read where it was typed.
-                      EchoCase{{"#TRANID=su01"}, "(No Parameters)", "SU01"}));
+    ::testing::Values(
+        EchoCase{"EndsAtHash", {"TRANID=SU01#"}, "TRANID=SU01", "SU01"},
+        EchoCase{"ThirdArgumentJoined", {"TRANID=SU01", "$"}, "TRANID=SU01 $", "SU01"},
+        EchoCase{"EndsAtAt", {"TRANID=SU01@x#y"}, "TRANID=SU01", "SU01"},
+        EchoCase{"ParametersWordAlone", {"(Parameters", "#ABC"}, "(No Parameters)", ""},
+        EchoCase{"NoWordAlone", {"(No", "#ABC"}, "(No Parameters)", ""},
+        EchoCase{"AtFirst", {"@TRANID=SU01"}, "(No Parameters)", "SU01"},
+        // Shown as no parameters, yet the code is read where it was typed.
+        EchoCase{"HashFirst", {"#TRANID=su01"}, "(No Parameters)", "SU01"}),
+    [](const ::testing::TestParamInfo<EchoCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SingleRun, LongTransactionCodeIsShownWholeAndSentAsItsFirstTwenty) {
   set_up(install, "EXEXML");

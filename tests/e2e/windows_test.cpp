@@ -135,9 +135,16 @@ TEST_P(PathFileLineEnds, NameTheDirectoryAsWritten) {
   expect_document({"SAP1", "TRANID=SU01"}, found("SAP1.P00"));
 }
 
+std::string path_file_case(const ::testing::TestParamInfo<const char*>& param) {
+  static const char* const names[] = {"CrLf", "CrEndsTheFile", "LastLineWins",
+                                      "CtrlZEndsTheFile"};
+  return names[param.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PathFileLineEnds,
                          ::testing::Values("D:\\PRTG\r\n", "D:\\PRTG\r", "E:\\Other\r\nD:\\PRTG",
-                                           "D:\\PRTG\r\n\x1a\r\nE:\\Other\r\n"));
+                                           "D:\\PRTG\r\n\x1a\r\nE:\\Other\r\n"),
+                         path_file_case);
 
 // PRTG starts the sensor from its custom-sensor directory on C:, where kolvameno.exe and its
 // Kolvameno.cfg lie; the settings are those beside the executable, in a directory whose name

@@ -212,7 +212,8 @@ WineLauncher::Prefix& WineLauncher::prefix_for(const Installation& installation)
 void WineLauncher::link_drives(const Installation& installation, const Prefix& prefix) const {
   const fs::path devices = prefix.directory / "dosdevices";
   for (char letter : installation.drive_letters()) {
-    set_link(devices / (std::string(1, kolvameno::lower_case(letter)) + ":"), fs::absolute(installation.drive(letter)));
+    const std::string drive = std::string(1, kolvameno::lower_case(letter)) + ":";
+    set_link(devices / drive, fs::absolute(installation.drive(letter)));
   }
   // The programs lie in bin/, outside the drives: Z: reaches them, as Wine's own prefixes do.
   set_link(devices / "z:", "/");

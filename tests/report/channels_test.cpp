@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "report/report_style.h"
 #include "report/result_document.h"
-#include "run/run_state.h"
 
 namespace kolvameno {
 namespace {
@@ -13,25 +14,15 @@ namespace {
 class Channels : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_state();
+    set_report_style(ReportStyle{});
     clear_document();
     reset_channel_counter();
   }
   void TearDown() override { SetUp(); }
 
-  // The parameter text in both forms, as start-up leaves it.
-  static void parameters(const std::string& typed) {
-    std::string upper = typed;
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    run_state().run_parameters = upper;
-    run_state().raw_parameters = ParameterText(typed);
-  }
-
   // What a whole single run writes for four channels in `mode`.
-  static std::string four_channels(OutputMode mode) {
-    run_state().output_mode = mode;
+  static std::string four_channels(OutputMode mode, std::optional<int> selected = std::nullopt) {
+    set_report_style(ReportStyle{mode, selected});
     BeginDocument();
     BeginText();
     append_document("text");
@@ -64,7 +55,7 @@ TEST_F(Channels, MirvaleAndLobrineWriteWhatExeXmlWrites) {
 }
 
 TEST_F(Channels, StatisticLines) {
-  run_state().output_mode = OutputMode::Dunmoric;
+  set_report_style(ReportStyle{OutputMode::Dunmoric, std::nullopt});
   struct Case {
     const char* key;
     const char* label;
@@ -104,47 +95,33 @@ TEST_F(Channels, WholeRunInTheTextDialects) {
 
 TEST_F(Channels, FerraskSelectsOneChannelByNumber) {
   struct Case {
-    const char* typed;
+    int selected;
     const char* printed;
   };
-  const Case cases[] = {
-      {"TRANID=SU01 CH=2", "0022\n"},
-      {"TRANID=SU01 ch=1", "0011\n"},
-      {"CH=4,MORE", "0066\n"},
-      {"CH=3,x", "0033\n"},
-      {"CH= 2", "0022\n"},
-      {"CH=+3", "0033\n"},
-      {"CH=4444", "\n"},  // channel 444
-      {"CH=", "\n"},
-      {"CH=0", "\n"},
-      {"CH=-1", "\n"},
-      {"CH=X", "\n"},
-  };
+  const Case cases[] = {{1, "0011\n"}, {2, "0022\n"}, {4, "0066\n"},
+                        {0, "\n"},      {-1, "\n"},    {444, "\n"}};
   for (const Case& c : cases) {
     reset_channel_counter();
     clear_document();
-    parameters(c.typed);
-    EXPECT_EQ(four_channels(OutputMode::Ferrask), c.printed) << c.typed;
+    EXPECT_EQ(four_channels(OutputMode::Ferrask, c.selected), c.printed) << c.selected;
   }
 }
 
 TEST_F(Channels, CounterCountsEveryCallAcrossTheProcess) {
-  run_state().output_mode = OutputMode::Ferrask;
-  parameters("CH=12");
+  set_report_style(ReportStyle{OutputMode::Ferrask, 12});
   for (int i = 1; i <= 12; ++i) AddChannel("", "System", std::to_string(i), "TimeResponse");
   EXPECT_EQ(channel_counter(), 12);
   EXPECT_EQ(document_text(), "12");  // only the twelfth appended anything
 }
 
-TEST_F(Channels, NumberIsReadBehindAnEndOfTheTypedText) {
-  // A run may end the typed text early (at " @", say); the digits behind the end are still
-  // in the buffer at their positions.
-  run_state().output_mode = OutputMode::Ferrask;
-  parameters("X @CH=2");
-  run_state().raw_parameters.set_end(1);
-  AddChannel("", "one", "first", "");
-  AddChannel("", "two", "second", "");
-  EXPECT_EQ(document_text(), "second");
+TEST_F(Channels, ItemChannelIsPrintedAtOnceAndLeavesTheDocumentEmpty) {
+  append_document("text element");
+  testing::internal::CaptureStdout();
+  print_item_channel("PRD", 42);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n<Result><Channel>PRD</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>"
+            "TimeResponse</CustomUnit>\n<Value>0042</Value></Result>\n");
+  EXPECT_EQ(document_text(), "");
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "report/output_mode.h"
-#include "run/run_state.h"
+#include "report/report_style.h"
 
 namespace kolvameno {
 namespace {
@@ -13,16 +14,12 @@ namespace {
 class ResultDocument : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_state();
+    set_report_style(ReportStyle{});
     clear_document();
   }
-  void TearDown() override {
-    reset_run_state();
-    clear_document();
-  }
-  void frame_with_text(OutputMode mode, const std::string& parameters) {
-    run_state().output_mode = mode;
-    run_state().run_parameters = parameters;
+  void TearDown() override { SetUp(); }
+  void frame_with_text(OutputMode mode, std::optional<int> selected_channel) {
+    set_report_style(ReportStyle{mode, selected_channel});
     BeginDocument();
     BeginText();
     append_document("free text");
@@ -34,30 +31,32 @@ class ResultDocument : public ::testing::Test {
 TEST_F(ResultDocument, FrameInEveryDialect) {
   struct Case {
     OutputMode mode;
-    const char* parameters;
+    std::optional<int> selected_channel;
     const char* document;
   };
   const Case cases[] = {
-      {OutputMode::ExeXml, "", "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
-      {OutputMode::Mirvale, "", "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
-      {OutputMode::Lobrine, "CH=1", "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
-      {OutputMode::Dunmoric, "CH=1", "\n# free text\n"},
-      {OutputMode::Ferrask, "", "\n# free text\n"},
-      {OutputMode::Ferrask, "TRANID=SU01 CH=2", "\n"},  // the selected channel alone
+      {OutputMode::ExeXml, {}, "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
+      {OutputMode::Mirvale, {}, "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
+      {OutputMode::Lobrine, 1, "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
+      {OutputMode::Dunmoric, 1, "\n# free text\n"},
+      {OutputMode::Ferrask, {}, "\n# free text\n"},
+      {OutputMode::Ferrask, 2, "\n"},  // the selected channel alone
+      {OutputMode::Ferrask, 0, "\n"},  // "CH=" without a number selects channel 0
   };
   for (const Case& c : cases) {
-    frame_with_text(c.mode, c.parameters);
-    EXPECT_EQ(document_text(), c.document) << output_mode_name(c.mode) << " " << c.parameters;
+    frame_with_text(c.mode, c.selected_channel);
+    EXPECT_EQ(document_text(), c.document)
+        << output_mode_name(c.mode) << " " << c.selected_channel.value_or(-99);
   }
 }
 
 TEST_F(ResultDocument, BeginDocumentDiscardsWhatWasThere) {
   append_document("old");
-  run_state().output_mode = OutputMode::ExeXml;
+  set_report_style(ReportStyle{OutputMode::ExeXml, std::nullopt});
   BeginDocument();
   EXPECT_EQ(document_text(), "\n<Prtg>\n");
   append_document("old");
-  run_state().output_mode = OutputMode::Dunmoric;
+  set_report_style(ReportStyle{OutputMode::Dunmoric, std::nullopt});
   BeginDocument();
   EXPECT_EQ(document_text(), "");
 }
@@ -65,7 +64,7 @@ TEST_F(ResultDocument, BeginDocumentDiscardsWhatWasThere) {
 TEST_F(ResultDocument, ErrorDocumentIsTheSameInEveryModeAndReplacesEverything) {
   for (OutputMode mode : {OutputMode::ExeXml, OutputMode::Mirvale, OutputMode::Dunmoric,
                           OutputMode::Ferrask, OutputMode::Lobrine}) {
-    frame_with_text(mode, "CH=1");
+    frame_with_text(mode, 1);
     SetErrorDocument("Error 1006: <a & b>");
     EXPECT_EQ(document_text(),
               "<Prtg>\n<Error>1</Error>\n<Text>Error 1006: <a & b></Text>\n</Prtg>\n")

@@ -5,9 +5,9 @@
 #include <climits>
 #include <filesystem>
 
-#include "support/work_directory.h"
-#include "run/run_state.h"
 #include "support/fake_rfc32.h"
+#include "support/full_profile.h"
+#include "support/work_directory.h"
 
 namespace kolvameno {
 namespace {
@@ -15,28 +15,11 @@ namespace {
 using fake_rfc::record;
 using fake_rfc::script;
 
-SystemProfile full_profile() {
-  SystemProfile p;
-  p.extcompany = "ACME";
-  p.destination = "DEV";
-  p.client = "100";
-  p.user = "MONI";
-  p.password = "secret";
-  p.language = "E";
-  p.mode = "R/3";
-  p.hostname = "sapdev01";
-  p.sysnr = "05";
-  p.gwhost = "gw01";
-  p.gwservice = "sapgw05";
-  return p;
-}
+using kvtest::full_profile;
 
 class ConnectionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake_rfc::reset();
-    reset_run_state();
-  }
+  void SetUp() override { fake_rfc::reset(); }
   kvtest::WorkDirectory work;
 };
 
@@ -159,41 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"2147483647", INT_MAX},
                       NumberCase{"99999999999999999999", INT_MAX},
                       NumberCase{"-99999999999999999999", INT_MIN}));
-
-struct OverrideCase {
-  std::string parameters;
-  fake_rfc::Text hostname;
-  int sysnr;
-};
-
-class OverrideTest : public ConnectionTest, public ::testing::WithParamInterface<OverrideCase> {};
-
-TEST_P(OverrideTest, HostAndNumberComeFromTheParameterText) {
-  kvtest::set_parameters(GetParam().parameters);
-  open_connection(full_profile());
-  ASSERT_EQ(record().opens.size(), 1u);
-  EXPECT_EQ(record().opens[0].hostname, GetParam().hostname);
-  EXPECT_EQ(record().opens[0].sysnr, GetParam().sysnr);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Parameters, OverrideTest,
-    ::testing::Values(
-        OverrideCase{"TRANID=SU01", "sapdev01", 5},
-        OverrideCase{"TRANID=SU01,HOST=SapQas02,NO=07", "SapQas02", 7},
-        OverrideCase{"tranid=su01,host=Other,no=3 x", "Other", 3},
-        OverrideCase{"TRANID=SU01,HOST=", std::nullopt, 5},
-        OverrideCase{"TRANID=SU01,NO=", "sapdev01", 0},
-        OverrideCase{"TRANID=SU01,HOST=,NO= ", std::nullopt, 0},
-        OverrideCase{"TRANID=SU01,NO=12 ,HOST=h1 rest", "h1", 12},
-        // Without the leading comma the words are not the override keywords.
-        OverrideCase{"HOST=elsewhere NO=9", "sapdev01", 5}));
-
-TEST_F(ConnectionTest, OverrideValueKeepsItsCaseAndStopsAtCommaOrBlank) {
-  kvtest::set_parameters("x,Host=MyHost,rest");
-  EXPECT_EQ(connection_override(",HOST="), "MyHost");
-  EXPECT_EQ(connection_override(",NO="), std::nullopt);
-}
 
 TEST_F(ConnectionTest, PerDestinationFileIsCopiedAndTheConnectStringUsed) {
   // Every byte, line ends and control characters included, arrives unchanged.

@@ -1,6 +1,8 @@
 // Opening and closing connections to a simulated system: logon, routing, timeouts, RfcClose.
+#include <filesystem>
 #include <thread>
 
+#include "base/special_files.h"
 #include "rfclib/sim_fixture.h"
 
 namespace rfclib_test {
@@ -82,6 +84,20 @@ TEST_F(Connection, AnUnreachablePortFailsTheOpenAtOnce) {
   ASSERT_GT(message.size(), end.size()) << message;
   EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
   EXPECT_EQ(std::string(error.internal_status), "RfcOpen partner " + partner);
+}
+
+// A host of 60 characters: with the partner first, the 83 characters of the trace line
+// that the sensor's diagnosis reads would end before the resolver's reason.
+TEST_F(Connection, AnUnknownHostsReasonSurvivesTheTracesCut) {
+  const std::string host = std::string(52, 'h') + ".invalid";
+  RfcHostRecord record{host.c_str(), 0, nullptr, nullptr};
+  RfcOpenOptions options{"PRD", 0, &record, "100", "MONITOR", kPassword, "E", 0};
+  EXPECT_EQ(RfcOpen(&options), 0u);
+  const std::string diagnosis = diagnosis_of(read_file("Dev_Rfc.Trc"));
+  const std::size_t partner = diagnosis.find(": partner " + host.substr(0, 10));
+  ASSERT_NE(partner, std::string::npos) << diagnosis;
+  EXPECT_GT(partner, 0u) << "no reason before the partner: " << diagnosis;
+  EXPECT_EQ(diagnosis.substr(diagnosis.size() - 3), "...") << diagnosis;
 }
 
 TEST_F(Connection, TheR2GatewayRecordRoutesThroughTheGateway) {
@@ -267,6 +283,50 @@ INSTANTIATE_TEST_SUITE_P(
                    "DEST=X/PRD\nGWHOST=127.0.0.1\nGWSERV=GOOD\n", nullptr, "X/PRD",
                    "SapRfc.ini not found in the working directory"}),
     [](const ::testing::TestParamInfo<LookupCase>& param) { return param.param.name; });
+
+// SapRfc.ini is read whole or refused with its reason: never cut, never taken for absent.
+TEST_F(Connection, OpenExRefusesASapRfcIniThatCannotBeReadWhole) {
+  const std::string entry =
+      "DEST=PRD\nGWHOST=127.0.0.1\nGWSERV=" + std::to_string(port("PRD")) + "\n";
+  const char* connect = "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD";
+  // Past its bound by one byte: the entry at its start is not used.
+  write_file("SapRfc.ini", entry + std::string(8u << 20, '*').substr(entry.size() - 1));
+  RfcErrorInfo info{};
+  EXPECT_EQ(RfcOpenEx(connect, &info), 0u);
+  EXPECT_STREQ(info.message, "SapRfc.ini is larger than 8388608 bytes");
+  EXPECT_STREQ(info.key, "RFC_ERROR_CONFIGURATION");
+
+  // At its bound it is read.
+  write_file("SapRfc.ini", entry + std::string(8u << 20, '*').substr(entry.size()));
+  const RfcHandle handle = RfcOpenEx(connect, &info);
+  EXPECT_NE(handle, 0u) << last_error().message;
+  RfcClose(handle);
+
+  std::filesystem::remove(directory_ / "SapRfc.ini");
+  std::filesystem::create_directory(directory_ / "SapRfc.ini");
+  EXPECT_EQ(RfcOpenEx(connect, &info), 0u);
+  EXPECT_STREQ(info.message, "SapRfc.ini is not a regular file");
+}
+
+#ifndef _WIN32
+TEST_F(Connection, SpecialFilesInTheWorkingDirectoryAreNeverWaitedFor) {
+  const std::filesystem::path ini = directory_ / "SapRfc.ini";
+  const std::filesystem::path trace = directory_ / "Dev_Rfc.Trc";
+  ASSERT_TRUE(kolvameno::testing::make_fifo(ini));
+  ASSERT_TRUE(kolvameno::testing::make_fifo(trace));
+  RfcErrorInfo info{};
+  // The failure is traced: the FIFO in place of the trace file is skipped as well.
+  kolvameno::testing::expect_returns_promptly(ini, [&] {
+    EXPECT_EQ(RfcOpenEx("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", &info), 0u);
+  });
+  EXPECT_STREQ(info.message, "SapRfc.ini is not a regular file");
+
+  std::filesystem::remove(ini);
+  kolvameno::testing::link_to_endless_device(ini);
+  EXPECT_EQ(RfcOpenEx("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", &info), 0u);
+  EXPECT_STREQ(info.message, "SapRfc.ini is not a regular file");
+}
+#endif
 
 }  // namespace
 }  // namespace rfclib_test

@@ -10,7 +10,13 @@
 
 namespace {
 
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
 struct SettingsCase {
+  const char* name;
   const char* text;
   int connect_ms;  // -1: refused
   int call_ms;
@@ -36,18 +42,57 @@ TEST_P(Settings, AreReadOrRefusedWithTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Settings,
     ::testing::Values(
-        SettingsCase{"", 5000, 15000, ""},
-        SettingsCase{"; tuned\r\nConnectTimeoutMs = 2000\r\n\r\nCallTimeoutMs=9000\r\n", 2000, 9000, ""},
-        SettingsCase{"CallTimeoutMs=1", 5000, 1, ""},
-        SettingsCase{"CallTimeoutMs=0", -1, 0, "line 1: CallTimeoutMs must be 1 to 60000 ms"},
-        SettingsCase{"# x\nConnectTimeoutMs=60001", -1, 0,
-                     "line 2: ConnectTimeoutMs must be 1 to 60000 ms"},
-        SettingsCase{"CallTimeoutMs=5s", -1, 0, "line 1: CallTimeoutMs must be 1 to 60000 ms"},
-        SettingsCase{"Timeout=5", -1, 0, "line 1: unknown key Timeout"},
-        SettingsCase{"CallTimeoutMs", -1, 0, "line 1: not Key=Value"},
-        SettingsCase{"CallTimeoutMs=5\nCallTimeoutMs=6", -1, 0, "line 2: CallTimeoutMs given twice"}));
+        SettingsCase{"Empty", "", 5000, 15000, ""},
+        SettingsCase{"CommentsBlanksAndCrLf",
+                     "; tuned\r\nConnectTimeoutMs = 2000\r\n\r\nCallTimeoutMs=9000\r\n", 2000,
+                     9000, ""},
+        SettingsCase{"Smallest", "CallTimeoutMs=1", 5000, 1, ""},
+        // The largest values: one check waits 10 + 3 * 15 = 55 s at the most.
+        SettingsCase{"Largest", "ConnectTimeoutMs=10000\nCallTimeoutMs=15000", 10000, 15000, ""},
+        SettingsCase{"Zero", "CallTimeoutMs=0", -1, 0, "line 1: CallTimeoutMs must be 1 to 15000 ms"},
+        SettingsCase{"ConnectPastItsLargest", "# x\nConnectTimeoutMs=10001", -1, 0,
+                     "line 2: ConnectTimeoutMs must be 1 to 10000 ms"},
+        SettingsCase{"CallPastItsLargest", "CallTimeoutMs=15001", -1, 0,
+                     "line 1: CallTimeoutMs must be 1 to 15000 ms"},
+        SettingsCase{"NotANumber", "CallTimeoutMs=5s", -1, 0,
+                     "line 1: CallTimeoutMs must be 1 to 15000 ms"},
+        SettingsCase{"UnknownKey", "Timeout=5", -1, 0, "line 1: unknown key Timeout"},
+        SettingsCase{"NoValue", "CallTimeoutMs", -1, 0, "line 1: not Key=Value"},
+        SettingsCase{"GivenTwice", "CallTimeoutMs=5\nCallTimeoutMs=6", -1, 0,
+                     "line 2: CallTimeoutMs given twice"}),
+    case_name<SettingsCase>);
+
+// The file as the platform layer found it: read whole, or refused with a reason that the
+// last error then carries.
+TEST(SettingsFile, IsReadWholeOrRefusedWithItsReason) {
+  using kolvameno::platform::FileRefusal;
+  using kolvameno::platform::InstallationFile;
+  std::string error;
+  const auto absent = rfc32::settings_from_file(InstallationFile{}, error);
+  ASSERT_TRUE(absent);
+  EXPECT_EQ(absent->call_ms, 15000);
+
+  InstallationFile whole{true, "CallTimeoutMs=15000\n", FileRefusal::None, ""};
+  const auto read = rfc32::settings_from_file(whole, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->call_ms, 15000);
+
+  InstallationFile too_large{true, std::nullopt, FileRefusal::TooLarge,
+                             "is larger than 65536 bytes"};
+  EXPECT_FALSE(rfc32::settings_from_file(too_large, error));
+  EXPECT_EQ(error, "Rfc32.cfg is larger than 65536 bytes");
+
+  InstallationFile directory{true, std::nullopt, FileRefusal::NotRegular, "is not a regular file"};
+  EXPECT_FALSE(rfc32::settings_from_file(directory, error));
+  EXPECT_EQ(error, "Rfc32.cfg is not a regular file");
+
+  InstallationFile bad{true, "CallTimeoutMs=soon\n", FileRefusal::None, ""};
+  EXPECT_FALSE(rfc32::settings_from_file(bad, error));
+  EXPECT_EQ(error, "Rfc32.cfg line 1: CallTimeoutMs must be 1 to 15000 ms");
+}
 
 struct ConnectCase {
+  const char* name;
   const char* text;
   const char* client;
   const char* user;
@@ -73,12 +118,16 @@ TEST_P(ConnectString, FieldsAreFoundAndUnquotedValuesKeptWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectString,
     ::testing::Values(
-        ConnectCase{"CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", "100", "MONITOR",
-                    "Secret-1", "D", "PRD"},
-        ConnectCase{"CLIENT=100 USER=MONITOR PASSWD=two words LANG=D DEST=PRD", "100", "MONITOR",
+        ConnectCase{"AsTheSensorBuildsIt", "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                    "100", "MONITOR", "Secret-1", "D", "PRD"},
+        ConnectCase{"BlankInsideAValue",
+                    "CLIENT=100 USER=MONITOR PASSWD=two words LANG=D DEST=PRD", "100", "MONITOR",
                     "two words", "D", "PRD"},
-        ConnectCase{"CLIENT=100 USER=M PASSWD=a=b LANG=D DEST=PRD", "100", "M", "a=b", "D", "PRD"},
-        ConnectCase{"client=001 user=x passwd= lang=E dest=QAS", "001", "x", "", "E", "QAS"}));
+        ConnectCase{"EqualsSignInsideAValue", "CLIENT=100 USER=M PASSWD=a=b LANG=D DEST=PRD",
+                    "100", "M", "a=b", "D", "PRD"},
+        ConnectCase{"KeysInSmallLetters", "client=001 user=x passwd= lang=E dest=QAS", "001", "x",
+                    "", "E", "QAS"}),
+    case_name<ConnectCase>);
 
 TEST(SapRfcIni, TheEntryOfTheDestinationEndsAtTheNextDest) {
   const char* ini =
@@ -99,6 +148,7 @@ TEST(SapRfcIni, TheEntryOfTheDestinationEndsAtTheNextDest) {
 }
 
 struct RouteCase {
+  const char* name;
   const char* host;
   int sysnr;
   const char* gwhost;
@@ -117,21 +167,23 @@ TEST_P(Routing, GatewayWhenBothAreGivenOtherwiseHostAndSystemNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Routing,
-    ::testing::Values(RouteCase{"sap1", 0, "", "", "sap1:3300"},
-                      RouteCase{"sap1", 42, "", "", "sap1:3342"},
-                      RouteCase{"sap1", 0, "gw", "sapgw07", "gw:3307"},
-                      RouteCase{"sap1", 0, "gw", "SAPGW99", "gw:3399"},
-                      RouteCase{"sap1", 0, "gw", "3901", "gw:3901"},
-                      RouteCase{"sap1", 5, "gw", "", "sap1:3305"},
-                      RouteCase{"sap1", 5, "", "3901", "sap1:3305"},
-                      RouteCase{"sap1", 100, "", "", "system number 100 is not 00 to 99"},
-                      RouteCase{"", 0, "", "", "no host name and no gateway given"},
-                      RouteCase{"sap1", 0, "gw", "sapgw7",
-                                "gateway service sapgw7 is neither a port nor sapgwNN"},
-                      RouteCase{"sap1", 0, "gw", "70000",
-                                "gateway service 70000 is neither a port nor sapgwNN"},
-                      RouteCase{"sap1", 0, "gw", "0",
-                                "gateway service 0 is neither a port nor sapgwNN"}));
+    ::testing::Values(
+        RouteCase{"SystemNumberZero", "sap1", 0, "", "", "sap1:3300"},
+        RouteCase{"SystemNumber42", "sap1", 42, "", "", "sap1:3342"},
+        RouteCase{"GatewayService", "sap1", 0, "gw", "sapgw07", "gw:3307"},
+        RouteCase{"GatewayServiceInCapitals", "sap1", 0, "gw", "SAPGW99", "gw:3399"},
+        RouteCase{"GatewayPort", "sap1", 0, "gw", "3901", "gw:3901"},
+        RouteCase{"GatewayHostAlone", "sap1", 5, "gw", "", "sap1:3305"},
+        RouteCase{"GatewayServiceAlone", "sap1", 5, "", "3901", "sap1:3305"},
+        RouteCase{"SystemNumber100", "sap1", 100, "", "", "system number 100 is not 00 to 99"},
+        RouteCase{"NoHost", "", 0, "", "", "no host name and no gateway given"},
+        RouteCase{"ServiceOfOneDigit", "sap1", 0, "gw", "sapgw7",
+                  "gateway service sapgw7 is neither a port nor sapgwNN"},
+        RouteCase{"PortBeyond65535", "sap1", 0, "gw", "70000",
+                  "gateway service 70000 is neither a port nor sapgwNN"},
+        RouteCase{"PortZero", "sap1", 0, "gw", "0",
+                  "gateway service 0 is neither a port nor sapgwNN"}),
+    case_name<RouteCase>);
 
 TEST(TraceBlock, ItsLastTextIsTheMessageAndNoLineReaches99Characters) {
   const std::string long_message(200, 'm');

@@ -4,20 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "check/transaction_check.h"
 #include "config/profile_writer.h"
 #include "config/settings.h"
-#include "report/channels.h"
-#include "report/result_document.h"
-#include "support/work_directory.h"
 #include "run/run_state.h"
+#include "support/expected_output.h"
 #include "support/fake_rfc32.h"
+#include "support/fresh_check.h"
+#include "support/work_directory.h"
 
 namespace kolvameno {
 namespace {
@@ -44,10 +40,9 @@ void follow_system_scripts(const std::string& event) {
 
 std::string text_of(const fake_rfc::Text& text) { return text ? *text : "(null)"; }
 
-// Printed when the child ends, behind the sensor's output: the run's calls into the
-// library (without the transaction check's table handling) and what the opens and calls
-// carried.
-void dump_record() {
+// The run's calls into the library (without the transaction check's table handling) and
+// what the opens and calls carried.
+std::string record_dump() {
   std::string dump = "\n--\n";
   for (const std::string& event : record().events) {
     if (event == "RfcEnvironment" || event == "RfcOpen" || event == "RfcCall" ||
@@ -63,40 +58,18 @@ void dump_record() {
     for (const fake_rfc::Parameter& p : call.exporting) dump += " " + p.name + "=" + p.value;
     dump += "\n";
   }
-  std::fputs(dump.c_str(), stdout);
-  std::fflush(stdout);
+  return dump;
 }
 
-// Measured values and times of day vary from run to run.
-std::string normalised(const std::string& output) {
-  std::string text =
-      std::regex_replace(output, std::regex("<Value>[0-9]{4,}</Value>"), "<Value>#</Value>");
-  text = std::regex_replace(text, std::regex("(Statistic\\.[^:\\n]*: )[0-9]{4,}"), "$1#");
-  return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
-}
-
-std::string channel(const std::string& label) {
-  return "\n<Result><Channel>" + label +
-         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
-         "<Value>#</Value></Result>\n";
-}
-
-std::string summary(const std::string& item, int systems, int processed, int failed) {
-  return "\n<Text>(***) " + item + ": NoSystems=" + std::to_string(systems) +
-         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed) +
-         "</Text>\n\n</Prtg>\n\n";
-}
-
-constexpr const char* kHead = "\n<Prtg>\n\n";
+using kvtest::item_summary;
+using kvtest::kItemRunHead;
+using kvtest::xml_channel;
 
 class ItemRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake_rfc::reset();
+    kvtest::fresh_check();
     reset_run_state();
-    reset_channel_counter();
-    forget_structure_types();
-    clear_document();
     system_scripts.clear();
     current_system = 0;
     script().on_event = follow_system_scripts;
@@ -152,12 +125,10 @@ class ItemRunTest : public ::testing::Test {
     SystemListing listing;
     listing.systems = systems;
     listing.display_name_mode = mode;
-    return normalised(kvtest::output_of_exit(
-        [&listing] {
-          std::atexit(dump_record);
-          run_items(listing);
-        },
-        0));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(run_items(listing), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    return kvtest::masked(out + record_dump());
   }
 
   kvtest::WorkDirectory work_;
@@ -171,9 +142,9 @@ TEST_F(ItemRunTest, EachSystemTakesTheStepsItsOutcomeAllows) {
   system_scripts = {{7, 0}, {7, 0}, {0, 0}, {9, RFC_FAILURE}};
 
   EXPECT_EQ(run("GOOD.P00#NOGW.P00#DOWN.P00#FAIL.P00#", "Response Time"),
-            std::string(kHead) + channel("GOOD.P00") + channel("NOGW.P00") +
-                channel("DOWN.P00") + channel("FAIL.P00") +
-                summary("Response Time", 4, 1, 3) +
+            std::string(kItemRunHead) + xml_channel("GOOD.P00") + xml_channel("NOGW.P00") +
+                xml_channel("DOWN.P00") + xml_channel("FAIL.P00") +
+                item_summary("Response Time", 4, 1, 3) +
                 "\n--\n"
                 // GOOD: checked and closed.
                 "RfcEnvironment\nRfcOpen\nRfcCall\nRfcClose 7\n"
@@ -214,19 +185,19 @@ TEST_P(ItemNameTest, WritesTheItemsChannelAndCountsEachState) {
   // same entry twice is run twice.
   std::string expected = "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
                          "* hh:mm:ss TRANID=SU01 # State=Executing\n" +
-                         std::string(kHead);
+                         std::string(kItemRunHead);
   std::size_t label = 0;
   const char* entries[] = {"GOOD.P00", "GOOD.P00", "FAIL.P00"};
   const char* hosts[] = {"good, GOD", "good, GOD", "fail, FAL"};
   for (std::size_t system = 0; system < 3; ++system) {
     expected += "* Kolvam   Checking TranId: >SU01<\n";
     if (label < c.labels.size() && std::string(c.labels[label]) == entries[system]) {
-      expected += channel(c.labels[label++]);
+      expected += xml_channel(c.labels[label++]);
     }
     expected += std::string("\n* hh:mm:ss ") + entries[system] + ", " + hosts[system] +
                 ", 00, 100 State=" + c.states[system] + "\n";
   }
-  expected += summary(c.item, 6, c.processed, c.failed) +
+  expected += item_summary(c.item, 6, c.processed, c.failed) +
               "\n* hh:mm:ss SAP Kolvameno now processed...\n";
 
   const std::string output = run("GOOD.P00##MISSING.P00#GOOD.P00#FAIL.P00#NONE.P00", c.item);
@@ -303,8 +274,8 @@ TEST_F(ItemRunTest, PreambleMakesTheListingsParameterTextTheRuns) {
   EXPECT_EQ(output.substr(0, output.find("\n* hh:mm:ss GOOD.P00")),
             "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
             "* hh:mm:ss  Item=Response Time TRANID=su01 x,START $ State=Executing\n" +
-                std::string(kHead) + "* Kolvam   Checking TranId: >SU01<\n" +
-                channel("GOOD.P00"));
+                std::string(kItemRunHead) + "* Kolvam   Checking TranId: >SU01<\n" +
+                xml_channel("GOOD.P00"));
   EXPECT_NE(output.find("\ncall MODE=Y TCODE=SU01                \n"), std::string::npos);
 }
 
@@ -312,12 +283,12 @@ TEST_F(ItemRunTest, WithoutEchoOnlyTheDocumentIsPrinted) {
   write_profile("GOOD.P00", "GOD", "good");
   const std::string output = run("GOOD.P00#", "RFC-Open Time");
   EXPECT_EQ(output.substr(0, output.find("\n--\n")),
-            std::string(kHead) + channel("GOOD.P00") + summary("RFC-Open Time", 1, 1, 0));
+            std::string(kItemRunHead) + xml_channel("GOOD.P00") + item_summary("RFC-Open Time", 1, 1, 0));
 }
 
 TEST_F(ItemRunTest, OnlyMissingOrEmptyEntriesAreTakenAndNothingElse) {
   const std::string output = run("#NONE.P00##", "Response Time");
-  EXPECT_EQ(output, std::string(kHead) + summary("Response Time", 3, 0, 0) + "\n--\n");
+  EXPECT_EQ(output, std::string(kItemRunHead) + item_summary("Response Time", 3, 0, 0) + "\n--\n");
 }
 
 }  // namespace

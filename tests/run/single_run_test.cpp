@@ -2,29 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
-#include "check/transaction_check.h"
 #include "base/platform/console.h"
-#include "report/channels.h"
-#include "report/result_document.h"
-#include "support/work_directory.h"
 #include "run/run_state.h"
+#include "support/expected_output.h"
 #include "support/fake_rfc32.h"
+#include "support/fresh_check.h"
+#include "support/run_parameters.h"
+#include "support/work_directory.h"
 
 namespace kolvameno {
 namespace {
 
 using fake_rfc::script;
+using kvtest::masked;
+using kvtest::xml_channel;
 
 class SingleRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake_rfc::reset();
+    kvtest::fresh_check();
     reset_run_state();
-    reset_channel_counter();
-    forget_structure_types();
-    clear_document();
     run_state().startup_line = "* 10:00:00 SAP Kolvameno Vers 4.3 / 29.08.22";
     run_state().profile_name = "SAP1.P00";
     profile.destination = "DEV";
@@ -41,23 +39,15 @@ class SingleRunTest : public ::testing::Test {
     };
   }
 
+  // What the run prints; it must end with `exit_code`.
   std::string run(const std::string& parameters, int exit_code, bool echo = false) {
     kvtest::set_parameters(parameters);
     run_state().console_echo = echo;
-    return kvtest::output_of_exit([this] { run_single_system(profile); }, exit_code);
-  }
-
-  // Times of day and channel values differ from run to run; their form does not.
-  static std::string masked(const std::string& text) {
-    std::string out = std::regex_replace(text, std::regex("\\* [0-9]{2}:[0-9]{2}:[0-9]{2} "),
-                                         "* hh:mm:ss ");
-    return std::regex_replace(out, std::regex("<Value>[0-9]{4,}</Value>"), "<Value>#</Value>");
-  }
-
-  static std::string channel(const std::string& label) {
-    return "\n<Result><Channel>" + label +
-           "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
-           "<Value>#</Value></Result>\n";
+    ::testing::internal::CaptureStdout();
+    const int returned = run_single_system(profile);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(returned, exit_code);
+    return out;
   }
 
   kvtest::WorkDirectory work;
@@ -70,8 +60,8 @@ TEST_F(SingleRunTest, SuccessPrintsOneDocumentWithFourChannelsAfterTheClose) {
   EXPECT_EQ(masked(out), "{RfcEnvironment}{RfcOpen}{RfcClose 7}"
                          "\n<Prtg>\n"
                          "\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n" +
-                             channel("RFC-Open Time") + channel("Processing Time") +
-                             channel("RFC-Close Time") + channel("Response Time") +
+                             xml_channel("RFC-Open Time") + xml_channel("Processing Time") +
+                             xml_channel("RFC-Close Time") + xml_channel("Response Time") +
                              "\n</Prtg>\n");
   EXPECT_FALSE(kvtest::file_exists("Dev_Rfc.Trc"));
 }
@@ -93,8 +83,8 @@ TEST_F(SingleRunTest, ConsoleEchoFramesTheRunWithProgressLines) {
             "{RfcClose 7}"
             "\n<Prtg>\n"
             "\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times),Start...</Text>\n" +
-                channel("RFC-Open Time") + channel("Processing Time") +
-                channel("RFC-Close Time") + channel("Response Time") +
+                xml_channel("RFC-Open Time") + xml_channel("Processing Time") +
+                xml_channel("RFC-Close Time") + xml_channel("Response Time") +
                 "\n</Prtg>\n"
                 "\n* hh:mm:ss SAP Kolvameno now processed...\n");
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "support/fake_rfc32.h"
 #include "run/run_state.h"
+#include "support/fake_rfc32.h"
 
 namespace kolvameno {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(CommandLineReading, ProfileNamesAndDirectoryParts) {
       {"C:\\x\\global.p00", "C:\\x\\", "SAP Dravilon.Gbl", true},
       {"GLOBAL.P01", "", "GLOBAL.P01", false},
       {"MYGLOBAL", "", "MYGLOBAL.P00", false},
-      // Names longer than the design's fields are kept whole, never cut to another file.
+      // Names of any length are kept whole, never cut into the name of another file.
       {std::string(100, 'n'), "", std::string(100, 'n') + ".P00", false},
   };
   for (const Case& c : cases) {
@@ -153,6 +153,31 @@ TEST_F(CommandLineReading, StartupLineAndAFreshState) {
   EXPECT_FALSE(run_state().console_echo);
   EXPECT_EQ(run_state().item_name, "");
   EXPECT_EQ(run_state().profile_directory, "");
+}
+
+TEST_F(CommandLineReading, ProfileIsLookedForInTheCustomSensorDirectoryOnlyInPrtgMode) {
+  struct Case {
+    OutputMode mode;
+    const char* parameters;
+    bool in_custom_sensor_directory;
+  };
+  const Case cases[] = {
+      {OutputMode::ExeXml, "TRANID=SU01", true},  {OutputMode::ExeXml, "TRANID=SU01 @", false},
+      {OutputMode::ExeXml, "TRANID=SU01 #", true}, {OutputMode::Mirvale, "TRANID=SU01", false},
+      {OutputMode::Dunmoric, "", false},          {OutputMode::Ferrask, "", false},
+      {OutputMode::Lobrine, "", false},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    s.output_mode = c.mode;
+    apply_settings(s);
+    const CommandLine line = read({"C:\\Sensors\\SAP1", c.parameters});
+    const ProfileRequest request = profile_request(run_state(), line);
+    EXPECT_EQ(request.in_custom_sensor_directory, c.in_custom_sensor_directory)
+        << output_mode_name(c.mode) << " " << c.parameters;
+    EXPECT_EQ(request.directory_part, "C:\\Sensors\\");
+    EXPECT_EQ(request.profile_name, "SAP1.P00");
+  }
 }
 
 }  // namespace

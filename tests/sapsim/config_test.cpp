@@ -5,6 +5,11 @@
 
 namespace {
 
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
 TEST(Config, ReadsSystemsLogonsDelaysAndOutcomes) {
   sapsim::ConfigError error;
   const auto config = sapsim::parse_config(
@@ -60,6 +65,7 @@ TEST(Config, ReadsSystemsLogonsDelaysAndOutcomes) {
 }
 
 struct OutcomeCase {
+  const char* name;
   const char* value;
   sapsim::OutcomeKind kind;
   const char* text;
@@ -79,18 +85,20 @@ TEST_P(Outcomes, EachOutcomeIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Outcomes,
-    ::testing::Values(OutcomeCase{"success", sapsim::OutcomeKind::Success, ""},
-                      OutcomeCase{"failure", sapsim::OutcomeKind::Failure, "System failure"},
-                      OutcomeCase{"FAILURE lock table full", sapsim::OutcomeKind::Failure,
+    ::testing::Values(OutcomeCase{"Success", "success", sapsim::OutcomeKind::Success, ""},
+                      OutcomeCase{"Failure", "failure", sapsim::OutcomeKind::Failure, "System failure"},
+                      OutcomeCase{"FailureWithText", "FAILURE lock table full", sapsim::OutcomeKind::Failure,
                                   "lock table full"},
-                      OutcomeCase{"exception", sapsim::OutcomeKind::Exception, ""},
-                      OutcomeCase{"system-exception dump", sapsim::OutcomeKind::SystemException,
+                      OutcomeCase{"Exception", "exception", sapsim::OutcomeKind::Exception, ""},
+                      OutcomeCase{"SystemExceptionWithText", "system-exception dump", sapsim::OutcomeKind::SystemException,
                                   "dump"},
-                      OutcomeCase{"return-code 7", sapsim::OutcomeKind::ReturnCode, ""},
-                      OutcomeCase{"drop", sapsim::OutcomeKind::Drop, ""},
-                      OutcomeCase{"silent", sapsim::OutcomeKind::Silent, ""}));
+                      OutcomeCase{"ReturnCode", "return-code 7", sapsim::OutcomeKind::ReturnCode, ""},
+                      OutcomeCase{"Drop", "drop", sapsim::OutcomeKind::Drop, ""},
+                      OutcomeCase{"Silent", "silent", sapsim::OutcomeKind::Silent, ""}),
+    case_name<OutcomeCase>);
 
 struct BadCase {
+  const char* name;
   const char* text;
   int line;
   const char* message;
@@ -108,46 +116,47 @@ TEST_P(BadConfig, IsRefusedWithLineAndReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadConfig,
     ::testing::Values(
-        BadCase{"", 0, "no system is configured"},
-        BadCase{"# only a comment\n", 0, "no system is configured"},
-        BadCase{"port = 1\n", 1, "a setting before the first section"},
-        BadCase{"[system PRD\n", 1, "a section header ends with ']'"},
-        BadCase{"[server]\n", 1, "a section is [system SID] or [transaction SID CODE], not [server]"},
-        BadCase{"[system PR]\n", 1,
+        BadCase{"Empty", "", 0, "no system is configured"},
+        BadCase{"OnlyAComment", "# only a comment\n", 0, "no system is configured"},
+        BadCase{"SettingBeforeASection", "port = 1\n", 1, "a setting before the first section"},
+        BadCase{"UnclosedSection", "[system PRD\n", 1, "a section header ends with ']'"},
+        BadCase{"UnknownSection", "[server]\n", 1, "a section is [system SID] or [transaction SID CODE], not [server]"},
+        BadCase{"ShortSystemId", "[system PR]\n", 1,
                 "a system ID is 3 letters or digits beginning with a letter, not \"PR\""},
-        BadCase{"[system 1PR]\n", 1,
+        BadCase{"SystemIdBeginsWithADigit", "[system 1PR]\n", 1,
                 "a system ID is 3 letters or digits beginning with a letter, not \"1PR\""},
-        BadCase{"[system PRD]\n[system prd]\n", 2, "system PRD is configured twice"},
-        BadCase{"[system PRD]\nport = 65536\n", 2, "a port is a number from 0 to 65535, not \"65536\""},
-        BadCase{"[system PRD]\nport = 1\nport = 2\n", 3, "\"port\" is given twice in this section"},
-        BadCase{"[system PRD]\nport\n", 2, "a setting is written key = value"},
-        BadCase{"[system PRD]\ncolour = red\n", 2, "unknown setting \"colour\" of a system"},
-        BadCase{"[system PRD]\nlogon = 100 USER\n", 2, "a logon is: client user password"},
-        BadCase{"[system PRD]\nlogon = 10 USER pw\n", 2, "a client is 3 digits, not \"10\""},
-        BadCase{"[system PRD]\nlogon = 100 THIRTEENCHARS pw\n", 2, "a user has at most 12 characters"},
-        BadCase{"[system PRD]\ncall-delay-ms = -1\n", 2,
+        BadCase{"SystemTwice", "[system PRD]\n[system prd]\n", 2, "system PRD is configured twice"},
+        BadCase{"PortPast65535", "[system PRD]\nport = 65536\n", 2, "a port is a number from 0 to 65535, not \"65536\""},
+        BadCase{"PortTwice", "[system PRD]\nport = 1\nport = 2\n", 3, "\"port\" is given twice in this section"},
+        BadCase{"NoEqualsSign", "[system PRD]\nport\n", 2, "a setting is written key = value"},
+        BadCase{"UnknownSystemSetting", "[system PRD]\ncolour = red\n", 2, "unknown setting \"colour\" of a system"},
+        BadCase{"LogonWithoutPassword", "[system PRD]\nlogon = 100 USER\n", 2, "a logon is: client user password"},
+        BadCase{"ClientOfTwoDigits", "[system PRD]\nlogon = 10 USER pw\n", 2, "a client is 3 digits, not \"10\""},
+        BadCase{"UserOfThirteenCharacters", "[system PRD]\nlogon = 100 THIRTEENCHARS pw\n", 2, "a user has at most 12 characters"},
+        BadCase{"NegativeDelay", "[system PRD]\ncall-delay-ms = -1\n", 2,
                 "a delay is a whole number of milliseconds from 0 to 600000, not \"-1\""},
-        BadCase{"[system A]\n", 1, "a system ID is 3 letters or digits beginning with a letter, not \"A\""},
-        BadCase{"[system PRD]\n[transaction QAS SU01]\n", 2,
+        BadCase{"SystemIdOfOneLetter", "[system A]\n", 1, "a system ID is 3 letters or digits beginning with a letter, not \"A\""},
+        BadCase{"TransactionOfAnUnknownSystem", "[system PRD]\n[transaction QAS SU01]\n", 2,
                 "transaction SU01 belongs to system QAS, which is not configured"},
-        BadCase{"[system PRD]\n[transaction PRD SU01]\n[transaction PRD su01]\n", 3,
+        BadCase{"TransactionTwice", "[system PRD]\n[transaction PRD SU01]\n[transaction PRD su01]\n", 3,
                 "transaction SU01 of system PRD is configured twice"},
-        BadCase{"[system PRD]\n[transaction PRD ABCDEFGHIJKLMNOPQRSTU]\n", 2,
+        BadCase{"TransactionCodeOf21Characters", "[system PRD]\n[transaction PRD ABCDEFGHIJKLMNOPQRSTU]\n", 2,
                 "a transaction code has at most 20 characters"},
-        BadCase{"[system PRD]\n[transaction PRD T]\noutcome = maybe\n", 3,
+        BadCase{"UnknownOutcome", "[system PRD]\n[transaction PRD T]\noutcome = maybe\n", 3,
                 "an outcome is success, failure [TEXT], exception [TEXT], system-exception "
                 "[TEXT], return-code N, drop or silent, not \"maybe\""},
-        BadCase{"[system PRD]\n[transaction PRD T]\noutcome = return-code x\n", 3,
+        BadCase{"ReturnCodeNotANumber", "[system PRD]\n[transaction PRD T]\noutcome = return-code x\n", 3,
                 "return-code needs a whole number, not \"x\""},
-        BadCase{"[system PRD]\n[transaction PRD T]\noutcome = drop\nsubrc = 4\n", 2,
+        BadCase{"SubrcWithoutSuccess", "[system PRD]\n[transaction PRD T]\noutcome = drop\nsubrc = 4\n", 2,
                 "subrc and message go with the outcome success only"},
-        BadCase{"[system PRD]\n[transaction PRD T]\nmessage = Q 00 001\n", 3,
+        BadCase{"UnknownMessageType", "[system PRD]\n[transaction PRD T]\nmessage = Q 00 001\n", 3,
                 "a message begins with its type S, I, W, E, A or X"},
-        BadCase{"[system PRD]\n[transaction PRD T]\nmessage = S 00 1234\n", 3,
+        BadCase{"MessageNumberOfFourDigits", "[system PRD]\n[transaction PRD T]\nmessage = S 00 1234\n", 3,
                 "a message number has 1 to 3 digits"},
-        BadCase{"[system PRD]\n[transaction PRD T]\nmessage = S 00 1 a|b|c|d|e\n", 3,
+        BadCase{"FiveMessageVariables", "[system PRD]\n[transaction PRD T]\nmessage = S 00 1 a|b|c|d|e\n", 3,
                 "a message has at most 4 variables"},
-        BadCase{"[system PRD]\nport = 3300\n[system QAS]\nport = 3300\n", 0,
-                "port 3300 is given to two systems"}));
+        BadCase{"PortOfTwoSystems", "[system PRD]\nport = 3300\n[system QAS]\nport = 3300\n", 0,
+                "port 3300 is given to two systems"}),
+    case_name<BadCase>);
 
 }  // namespace

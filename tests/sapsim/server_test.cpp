@@ -7,6 +7,11 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "rfclib/protocol/frame.h"
@@ -25,6 +30,9 @@ logon = 100 MONITOR Secret-1
 call-delay-ms = 20
 [transaction PRD MUTE]
 outcome = silent
+[transaction PRD MSGS]
+message = S 00 344 first
+message = S 00 345 second
 [system QAS]
 logon = 200 TESTER other
 [system SLW]
@@ -247,6 +255,87 @@ INSTANTIATE_TEST_SUITE_P(
                     protocol::frame_bytes(protocol::FrameType::Call,
                                           std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x7f\xff\xff\xff", 12))}),
     [](const ::testing::TestParamInfo<Garbage>& param) { return std::string(param.param.name); });
+
+// The 147-byte call that once made the system allocate 8 GiB and abort: L_ERRORS with lines
+// of 4 GiB. It is answered with a system exception, and the connection goes on.
+TEST_F(ServerTest, AGiantLineLengthIsAnsweredNotAllocated) {
+  Client client{connect("PRD"), {}};
+  ASSERT_TRUE(client.logon("100", "MONITOR", "Secret-1"));
+  protocol::Call call;
+  call.function = "RFC_CALL_TRANSACTION_USING";
+  call.exporting.push_back({"TCODE", 0, "MSGS"});
+  protocol::Table errors;
+  errors.name = "L_ERRORS";
+  errors.line_length = 0xFFFFFFFFu;
+  call.tables.push_back(errors);
+  protocol::Frame answer;
+  ASSERT_TRUE(client.send(protocol::FrameType::Call, protocol::encode(call)));
+  ASSERT_EQ(client.receive(answer), protocol::ReadStatus::Ok);
+  protocol::Result result;
+  ASSERT_TRUE(protocol::decode(answer.payload, result));
+  EXPECT_EQ(result.code, 3);
+  EXPECT_EQ(result.text, "RESULT_TOO_LARGE");
+  EXPECT_EQ(client.call("MSGS").code, 0);
+  EXPECT_TRUE(client.log_off());
+}
+
+#ifndef _WIN32
+// Out of file descriptors, accept fails while the connection waits in the backlog; the
+// listener rests between tries instead of spinning on it.
+TEST_F(ServerTest, AFailingAcceptDoesNotSpin) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  std::vector<platform::Socket> clients;
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Connections until no descriptor is left for this side or the server's; the server takes
+  // what it can, and the descriptors still free after that are used up as well.
+  for (int i = 0; i < 64; ++i) {
+    platform::SocketError error;
+    platform::Socket socket = platform::connect_tcp("127.0.0.1", server_.port("QAS"), 500, error);
+    if (!socket.valid()) break;
+    clients.push_back(std::move(socket));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<int> spare;
+  for (int fd; (fd = ::dup(0)) >= 0;) spare.push_back(fd);
+  // One descriptor at a time for one more client, until its connection is made: then it waits
+  // in the backlog, with no descriptor left for the server's accept. (A descriptor freed
+  // while an earlier connection still waits may go to the server's accept of that one.)
+  bool waiting = false;
+  while (!waiting && !(spare.empty() && clients.empty())) {
+    if (!spare.empty()) {
+      ::close(spare.back());
+      spare.pop_back();
+    } else {
+      clients.pop_back();
+    }
+    platform::SocketError error;
+    platform::Socket socket = platform::connect_tcp("127.0.0.1", server_.port("QAS"), 500, error);
+    waiting = socket.valid();
+    if (waiting) clients.push_back(std::move(socket));
+  }
+  ASSERT_TRUE(waiting);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  clients.clear();
+  for (int fd : spare) ::close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  const auto cpu_us = [](const rusage& u) {
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000L + u.ru_utime.tv_usec +
+           u.ru_stime.tv_usec;
+  };
+  // Spinning costs the whole second; resting ten times a second costs next to nothing.
+  EXPECT_LT(cpu_us(after) - cpu_us(before), 300000L);
+  // And once descriptors are free again, connections are served.
+  Client good{connect("PRD"), {}};
+  EXPECT_TRUE(good.logon("100", "MONITOR", "Secret-1"));
+}
+#endif
 
 TEST(VerboseServer, TellsOfLogonsButNeverTheirPasswords) {
   sapsim::ConfigError error;

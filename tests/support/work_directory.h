@@ -18,10 +18,6 @@
 #include <sstream>
 #include <string>
 
-#include "base/ascii.h"
-#include "run/parameter_text.h"
-#include "run/run_state.h"
-
 namespace kvtest {
 
 class WorkDirectory {
@@ -69,13 +65,6 @@ inline std::string read_file(const std::string& name, bool text_mode = false) {
 }
 
 inline bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
-
-// The parameter text as start-up leaves it: upper-cased for the keyword searches, as typed
-// in the raw buffer.
-inline void set_parameters(const std::string& typed) {
-  kolvameno::run_state().run_parameters = kolvameno::upper_cased(typed);
-  kolvameno::run_state().raw_parameters = kolvameno::ParameterText(typed);
-}
 
 inline constexpr const char* kChildOutput = "child_stdout.txt";
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../../tools/tool.h"
+#include "tools/tool.h"
 #include "config/password.h"
 #include "config/settings.h"
 

@@ -1,0 +1,9 @@
+#include <windows.h>
+
+#include "base/platform/process_id.h"
+
+namespace kolvameno::platform {
+
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+}  // namespace kolvameno::platform

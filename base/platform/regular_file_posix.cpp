@@ -1,0 +1,64 @@
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/platform/regular_file.h"
+
+namespace kolvameno::platform {
+
+OpenedFile open_regular_file(const std::string& native_path, bool /*text_mode*/,
+                             std::uint64_t limit) {
+  OpenedFile opened;
+  // Non-blocking, so that a FIFO without a writer is refused at once instead of waited for;
+  // no controlling terminal, should the name be one.
+  int fd;
+  do {
+    fd = ::open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int code = errno;
+    opened.refusal = code == ENOENT || code == ENOTDIR ? FileRefusal::Missing
+                     : code == ENXIO                   ? FileRefusal::NotRegular
+                                                       : FileRefusal::Unreadable;
+    opened.error_code = opened.refusal == FileRefusal::Unreadable ? code : 0;
+    return opened;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    opened.refusal = FileRefusal::Unreadable;
+    opened.error_code = errno;
+    ::close(fd);
+    return opened;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    opened.refusal = FileRefusal::NotRegular;
+    ::close(fd);
+    return opened;
+  }
+  opened.size = static_cast<std::uint64_t>(info.st_size);
+  if (limit != 0 && opened.size > limit) {
+    opened.refusal = FileRefusal::TooLarge;
+    ::close(fd);
+    return opened;
+  }
+  // A regular file never blocks, but reads are plain blocking ones from here on.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  opened.file = ::fdopen(fd, "rb");
+  if (opened.file == nullptr) {
+    opened.refusal = FileRefusal::Unreadable;
+    opened.error_code = errno;
+    ::close(fd);
+    return opened;
+  }
+  opened.refusal = FileRefusal::None;
+  return opened;
+}
+
+}  // namespace kolvameno::platform
+
+#endif  // !_WIN32

@@ -1,0 +1,56 @@
+#include "run/system_check.h"
+
+#include "base/platform/clock.h"
+#include "base/secret.h"
+#include "report/result_document.h"
+#include "rfc/connection.h"
+#include "rfc/error_report.h"
+#include "run/keywords.h"
+#include "run/run_state.h"
+
+namespace kolvameno {
+
+namespace {
+
+// The profile the open works with: ",HOST=" and ",NO=" replace host name and system number.
+SystemProfile with_overrides(const SystemProfile& profile, const RunState& state) {
+  SystemProfile opened = profile;
+  if (auto host = connection_override(state, kHostOverride)) opened.hostname = std::move(*host);
+  if (auto number = connection_override(state, kNumberOverride)) opened.sysnr = std::move(*number);
+  return opened;
+}
+
+}  // namespace
+
+SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps) {
+  const RunState& state = run_state();
+  SystemResult result;
+  result.start_clock = platform::elapsed_ms();
+  install_rfc_environment();
+  clear_document();
+  if (steps.before_open) steps.before_open();
+
+  SystemProfile opened = with_overrides(profile, state);
+  const RfcHandle handle = open_connection(opened);
+  wipe(opened.password);
+  const std::int32_t open_clock = platform::elapsed_ms();
+  result.opened = handle != 0;
+
+  if (result.opened && steps.check_allowed) {
+    CheckRequest request;
+    request.transaction_code = transaction_code(state);
+    request.start = has_start_option(state);
+    request.destination = profile.destination;
+    request.console_echo = state.console_echo;
+    request.start_clock = result.start_clock;
+    request.open_clock = open_clock;
+    request.item = steps.item;
+    result.check = check_transaction(handle, request);
+  }
+  result.call_clock = platform::elapsed_ms();
+  // Closed before anything is printed, whatever the check's outcome.
+  close_connection(handle);
+  return result;
+}
+
+}  // namespace kolvameno

@@ -1,0 +1,39 @@
+// One system's core sequence, the same in the single run and in the item run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "check/transaction_check.h"
+#include "config/system_profile.h"
+
+namespace kolvameno {
+
+struct SystemSteps {
+  // The single run's console lines, printed after the start clock (they count toward the
+  // RFC-open time) and before the open.
+  std::function<void()> before_open;
+  // The item run does not check a system whose profile failed its tests (it is opened all
+  // the same).
+  bool check_allowed = true;
+  // The item run reports only its item, under the system's display name.
+  std::optional<ItemReporting> item;
+};
+
+struct SystemResult {
+  bool opened = false;               // the open returned a connection
+  std::optional<CheckResult> check;  // when the transaction was checked
+  std::int32_t start_clock = 0;      // before the RFC environment was installed
+  std::int32_t call_clock = 0;       // after the check, before the close
+
+  bool ok() const { return check && check->ok(); }  // the run's status "OK"
+};
+
+// Takes the start clock, installs the RFC environment, empties the result document, opens
+// the connection with a copy of `profile` to which the parameter text's host and system
+// number overrides apply, takes the open clock, checks the transaction the parameter text
+// names, takes the call clock and closes the connection, whatever the check's outcome.
+SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps);
+
+}  // namespace kolvameno

@@ -1,0 +1,111 @@
+#include "run/system_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "report/result_document.h"
+#include "run/run_state.h"
+#include "support/fake_rfc32.h"
+#include "support/fresh_check.h"
+#include "support/full_profile.h"
+#include "support/run_parameters.h"
+#include "support/work_directory.h"
+
+namespace kolvameno {
+namespace {
+
+using fake_rfc::record;
+using fake_rfc::script;
+
+using kvtest::full_profile;
+
+class SystemCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvtest::fresh_check();
+    reset_run_state();
+  }
+  void TearDown() override { clear_document(); }
+  kvtest::WorkDirectory work;
+};
+
+struct OverrideCase {
+  std::string parameters;
+  fake_rfc::Text hostname;
+  int sysnr;
+};
+
+class OverrideTest : public SystemCheckTest, public ::testing::WithParamInterface<OverrideCase> {};
+
+TEST_P(OverrideTest, HostAndNumberComeFromTheParameterText) {
+  kvtest::set_parameters(GetParam().parameters);
+  const SystemProfile profile = full_profile();
+  check_system(profile, SystemSteps{});
+  ASSERT_EQ(record().opens.size(), 1u);
+  EXPECT_EQ(record().opens[0].hostname, GetParam().hostname);
+  EXPECT_EQ(record().opens[0].sysnr, GetParam().sysnr);
+  // The profile itself keeps its values.
+  EXPECT_EQ(profile.hostname, "sapdev01");
+  EXPECT_EQ(profile.sysnr, "05");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, OverrideTest,
+    ::testing::Values(
+        OverrideCase{"TRANID=SU01", "sapdev01", 5},
+        OverrideCase{"TRANID=SU01,HOST=SapQas02,NO=07", "SapQas02", 7},
+        OverrideCase{"tranid=su01,host=Other,no=3 x", "Other", 3},
+        OverrideCase{"TRANID=SU01,HOST=", std::nullopt, 5},
+        OverrideCase{"TRANID=SU01,NO=", "sapdev01", 0},
+        OverrideCase{"TRANID=SU01,HOST=,NO= ", std::nullopt, 0},
+        OverrideCase{"TRANID=SU01,NO=12 ,HOST=h1 rest", "h1", 12},
+        // Without the leading comma the words are not the override keywords.
+        OverrideCase{"HOST=elsewhere NO=9", "sapdev01", 5}));
+
+TEST_F(SystemCheckTest, StepsInTheirOrderAndTheCloseWhateverTheOutcome) {
+  kvtest::set_parameters("TRANID=su01,START");
+  script().receive_result = RFC_EXCEPTION;
+  script().on_event = [](const std::string& event) {
+    if (event == "RfcOpen") {
+      EXPECT_EQ(document_text(), "");  // emptied before the open
+    }
+  };
+  append_document("left over");
+  SystemSteps steps;
+  bool printed_before_open = false;
+  steps.before_open = [&printed_before_open] {
+    printed_before_open = record().opens.empty() && record().environments.size() == 1;
+  };
+  const SystemResult result = check_system(full_profile(), steps);
+  EXPECT_TRUE(printed_before_open);
+  EXPECT_TRUE(result.opened);
+  ASSERT_TRUE(result.check);
+  EXPECT_EQ(result.check->outcome, RFC_EXCEPTION);
+  EXPECT_FALSE(result.ok());
+  EXPECT_LE(result.start_clock, result.call_clock);
+  ASSERT_EQ(record().calls.size(), 1u);
+  EXPECT_EQ(record().calls[0].exporting[0].value, "Y");
+  EXPECT_EQ(record().calls[0].exporting[1].value, "SU01                ");
+  EXPECT_EQ(record().closes, (std::vector<RfcHandle>{7}));
+}
+
+TEST_F(SystemCheckTest, NoCheckWithoutAConnectionOrWhenNotAllowed) {
+  script().open_result = 0;
+  SystemResult result = check_system(full_profile(), SystemSteps{});
+  EXPECT_FALSE(result.opened);
+  EXPECT_FALSE(result.check);
+  EXPECT_TRUE(record().closes.empty());
+
+  fake_rfc::reset();
+  SystemSteps steps;
+  steps.check_allowed = false;
+  result = check_system(full_profile(), steps);
+  EXPECT_TRUE(result.opened);
+  EXPECT_FALSE(result.check);
+  EXPECT_TRUE(record().calls.empty());
+  EXPECT_EQ(record().closes, (std::vector<RfcHandle>{7}));
+}
+
+}  // namespace
+}  // namespace kolvameno
