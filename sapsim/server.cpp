@@ -52,6 +52,11 @@ bool Server::start(const Config& config, std::string& error) {
   }
   try {
     pool_starter_ = std::thread([this] { start_threads(); });
+    {
+      // The reserve runs before the first connection is taken: no logon waits for it.
+      std::unique_lock<std::mutex> lock(mutex_);
+      pool_grown_.wait(lock, [this] { return running_ >= kReserveThreads || pool_full_; });
+    }
     for (auto& listener : listeners_) {
       log_.line(listener->system.id + " listens on 127.0.0.1:" + std::to_string(listener->port));
       listener->acceptor = std::thread([this, &l = *listener] { accept_connections(l); });
@@ -113,6 +118,8 @@ void Server::accept_connections(Listener& listener) {
 
 void Server::serve_connections() {
   std::unique_lock<std::mutex> lock(mutex_);
+  ++running_;
+  pool_grown_.notify_all();
   for (;;) {
     connection_waiting_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
     if (stopping_) return;  // what still waits is closed by stop()
@@ -143,6 +150,8 @@ void Server::start_threads() {
       // thread of it to be free.
       lock.lock();
       --idle_;
+      pool_full_ = true;
+      pool_grown_.notify_all();
       log_.line("cannot start another thread; serving with " + std::to_string(pool_.size()));
       return;
     }
@@ -168,6 +177,8 @@ void Server::stop() {
   for (std::thread& thread : pool_) thread.join();
   pool_.clear();
   idle_ = 0;
+  running_ = 0;
+  pool_full_ = false;
   active_ -= waiting_.size();
   waiting_.clear();  // connections never taken are closed
   listeners_.clear();

@@ -7,6 +7,7 @@
 // connection and its logon's answer: the pool keeps threads waiting in reserve, and a thread
 // of its own starts new ones when the reserve runs low (so the first burst of a run finds
 // some threads ready and the next bursts all of them); threads stay until the server stops.
+// start() returns once the reserve runs, so not even the first logon waits for a thread.
 //
 //   sapsim::Server server;
 //   std::string error;
@@ -97,6 +98,9 @@ class Server {
   std::deque<Waiting> waiting_;                 // under mutex_
   std::vector<std::thread> pool_;               // under mutex_; joined at the stop
   std::size_t idle_ = 0;                        // threads of the pool not serving; under mutex_
+  std::size_t running_ = 0;                     // threads of the pool that run; under mutex_
+  bool pool_full_ = false;                      // no more threads to be had; under mutex_
+  std::condition_variable pool_grown_;          // for start(): a thread of the pool runs
   std::thread pool_starter_;
   std::atomic<std::size_t> active_{0};
   bool stopping_ = false;  // under mutex_
