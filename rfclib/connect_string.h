@@ -9,9 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "rfclib/wipe.h"
+
 namespace rfc32 {
 
 struct ConnectFields {
+  ConnectFields() = default;
+  ConnectFields(ConnectFields&&) = default;
+  ConnectFields(const ConnectFields&) = delete;
+  ConnectFields& operator=(const ConnectFields&) = delete;
+  ~ConnectFields() { wipe(password); }
+
   std::string client;
   std::string user;
   std::string password;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
-#include "base/platform/installation.h"
+#include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/platform/installation.h"
 
 namespace rfc32 {
 
@@ -14,7 +16,7 @@ using kolvameno::trim_blanks;
 
 struct State {
   bool loaded = false;
-  std::optional<Timeouts> timeouts;
+  std::optional<LibrarySettings> settings;
   std::string error;
 };
 
@@ -30,19 +32,60 @@ void load() {
   // Without the executable's directory there is no settings file to read (the working
   // directory is not the place of the library's settings).
   if (platform::executable_directory().empty()) {
-    s.timeouts = Timeouts{};
+    s.settings = LibrarySettings{};
     return;
   }
-  s.timeouts = settings_from_file(
+  s.settings = settings_from_file(
       platform::read_installation_file(kSettingsFileName, kSettingsFileLimit), s.error);
+}
+
+// Reads `value` into the setting `key` names; false, with `problem`, for an unknown key or a
+// value it cannot have.
+bool set_value(LibrarySettings& settings, std::string_view key, std::string_view value,
+               std::string& problem) {
+  const std::string name(key);
+  if (key == "ConnectTimeoutMs" || key == "CallTimeoutMs") {
+    const bool connect = key == "ConnectTimeoutMs";
+    const int largest = connect ? kMaxConnectTimeoutMs : kMaxCallTimeoutMs;
+    int parsed = 0;
+    const char* last = value.data() + value.size();
+    const auto [stop, failure] = std::from_chars(value.data(), last, parsed);
+    if (value.empty() || failure != std::errc() || stop != last || parsed < 1 ||
+        parsed > largest) {
+      problem = name + " must be 1 to " + std::to_string(largest) + " ms";
+      return false;
+    }
+    (connect ? settings.timeouts.connect_ms : settings.timeouts.call_ms) = parsed;
+    return true;
+  }
+  if (key == "Backend") {
+    if (kolvameno::equals_ignoring_case(value, "Simulator")) {
+      settings.backend = BackendKind::Simulator;
+    } else if (kolvameno::equals_ignoring_case(value, "NwRfc")) {
+      settings.backend = BackendKind::NwRfc;
+    } else {
+      problem = "Backend must be Simulator or NwRfc";
+      return false;
+    }
+    return true;
+  }
+  if (key == "NwRfcLibrary") {
+    if (value.empty()) {
+      problem = "NwRfcLibrary names no library";
+      return false;
+    }
+    settings.nwrfc_library = std::string(value);
+    return true;
+  }
+  problem = "unknown key " + name;
+  return false;
 }
 
 }  // namespace
 
-std::optional<Timeouts> parse_settings(std::string_view text, std::string& error) {
-  Timeouts timeouts;
-  bool connect_seen = false;
-  bool call_seen = false;
+std::optional<LibrarySettings> parse_settings(std::string_view text, std::string& error) {
+  LibrarySettings settings;
+  std::set<std::string, std::less<>> seen;
   int number = 0;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -61,63 +104,52 @@ std::optional<Timeouts> parse_settings(std::string_view text, std::string& error
     }
     const std::string_view key = trim_blanks(line.substr(0, equals));
     const std::string_view value = trim_blanks(line.substr(equals + 1));
-    int* target = nullptr;
-    bool* seen = nullptr;
-    int largest = 0;
-    if (key == "ConnectTimeoutMs") {
-      target = &timeouts.connect_ms;
-      seen = &connect_seen;
-      largest = kMaxConnectTimeoutMs;
-    } else if (key == "CallTimeoutMs") {
-      target = &timeouts.call_ms;
-      seen = &call_seen;
-      largest = kMaxCallTimeoutMs;
-    } else {
-      error = where + "unknown key " + std::string(key);
+    std::string problem;
+    if (!set_value(settings, key, value, problem)) {
+      error = where + problem;
       return std::nullopt;
     }
-    if (*seen) {
+    if (!seen.emplace(key).second) {
       error = where + std::string(key) + " given twice";
       return std::nullopt;
     }
-    *seen = true;
-    int parsed = 0;
-    const char* last = value.data() + value.size();
-    const auto [stop, problem] = std::from_chars(value.data(), last, parsed);
-    if (value.empty() || problem != std::errc() || stop != last || parsed < 1 ||
-        parsed > largest) {
-      error = where + std::string(key) + " must be 1 to " + std::to_string(largest) + " ms";
-      return std::nullopt;
-    }
-    *target = parsed;
   }
-  return timeouts;
+  return settings;
 }
 
-std::optional<Timeouts> settings_from_file(const kolvameno::platform::InstallationFile& file,
-                                          std::string& error) {
+std::optional<LibrarySettings> settings_from_file(
+    const kolvameno::platform::InstallationFile& file, std::string& error) {
   // Absent: the defaults. Anything else that cannot be read whole (a directory, a FIFO, a
   // file past the bound) is refused with its reason, never read in part or taken as absent.
-  if (!file.exists) return Timeouts{};
+  if (!file.exists) return LibrarySettings{};
   if (!file.content) {
     error = std::string(kSettingsFileName) + " " + file.reason;
     return std::nullopt;
   }
-  std::optional<Timeouts> timeouts = parse_settings(*file.content, error);
-  if (!timeouts) error = std::string(kSettingsFileName) + " " + error;
-  return timeouts;
+  std::optional<LibrarySettings> settings = parse_settings(*file.content, error);
+  if (!settings) error = std::string(kSettingsFileName) + " " + error;
+  return settings;
 }
 
-std::optional<Timeouts> current_timeouts(std::string& error) {
+std::optional<LibrarySettings> current_settings(std::string& error) {
   if (!state().loaded) load();
-  if (!state().timeouts) error = state().error;
-  return state().timeouts;
+  if (!state().settings) error = state().error;
+  return state().settings;
+}
+
+void override_settings(const LibrarySettings& settings) {
+  State& s = state();
+  s.loaded = true;
+  s.settings = settings;
+  s.error.clear();
 }
 
 void override_timeouts(const Timeouts& timeouts) {
-  state().loaded = true;
-  state().timeouts = timeouts;
-  state().error.clear();
+  State& s = state();
+  if (!s.settings) s.settings = LibrarySettings{};
+  s.loaded = true;
+  s.settings->timeouts = timeouts;
+  s.error.clear();
 }
 
 }  // namespace rfc32

@@ -1,12 +1,18 @@
-// The library's own settings: how long it waits.
+// The library's own settings: which backend carries out the operations, and how long it waits.
 //
 // Read once, at the first open of the process, from Rfc32.cfg beside the running executable:
 // lines Key=Value (blanks around both allowed), blank lines and lines beginning with ';' or
-// '#' ignored. Keys: ConnectTimeoutMs (default 5000, at most 10000), CallTimeoutMs (default
-// and at most 15000), each a whole number of milliseconds from 1. A missing file means the defaults. A file
-// that cannot be read whole (no regular file, larger than kSettingsFileLimit) or not as
-// settings (an unknown key, a bad value) makes every open fail with its reason as the last
-// error, so a mistake in it is seen, not silently replaced by defaults or read in part.
+// '#' ignored. Keys:
+//   Backend           Simulator (the default: sapsim over the protocol of docs/protocol.md) or
+//                     NwRfc (SAP's NetWeaver RFC SDK), in any letter case
+//   NwRfcLibrary      the SDK library to load; default: sapnwrfc.dll / libsapnwrfc.so beside
+//                     the executable, then wherever the platform looks for libraries
+//   ConnectTimeoutMs  default 5000, at most 10000 } whole numbers of milliseconds from 1
+//   CallTimeoutMs     default and at most 15000   }
+// A missing file means the defaults. A file that cannot be read whole (no regular file,
+// larger than kSettingsFileLimit) or not as settings (an unknown key, a key given twice, a
+// bad value) makes every open fail with its reason as the last error, so a mistake in it is
+// seen, not silently replaced by defaults or read in part.
 #pragma once
 
 #include <cstdint>
@@ -33,20 +39,31 @@ inline constexpr std::uint64_t kSettingsFileLimit = 64u << 10;
 inline constexpr int kMaxConnectTimeoutMs = 10000;
 inline constexpr int kMaxCallTimeoutMs = 15000;
 
+enum class BackendKind { Simulator, NwRfc };
+
+// Everything Rfc32.cfg sets.
+struct LibrarySettings {
+  Timeouts timeouts;
+  BackendKind backend = BackendKind::Simulator;
+  std::string nwrfc_library;  // empty: the default places
+};
+
 // Reads a settings text; nothing, with `error` (naming the line), when it is not valid.
-std::optional<Timeouts> parse_settings(std::string_view text, std::string& error);
+std::optional<LibrarySettings> parse_settings(std::string_view text, std::string& error);
 
-// The timeouts a settings file gives, as read_installation_file() found it: the defaults when
-// it is absent; nothing, with `error` ("Rfc32.cfg ..."), when it cannot be read whole or is
-// not valid.
-std::optional<Timeouts> settings_from_file(const kolvameno::platform::InstallationFile& file,
-                                          std::string& error);
+// The settings a settings file gives, as read_installation_file() found it: the defaults
+// when it is absent; nothing, with `error` ("Rfc32.cfg ..."), when it cannot be read whole or
+// is not valid.
+std::optional<LibrarySettings> settings_from_file(
+    const kolvameno::platform::InstallationFile& file, std::string& error);
 
-// The timeouts in force: those of Rfc32.cfg (read at the first use), or of
-// override_timeouts(). Nothing, with `error`, when the settings file is not valid.
-std::optional<Timeouts> current_timeouts(std::string& error);
+// The settings in force: those of Rfc32.cfg (read at the first use), or of the overrides
+// below. Nothing, with `error`, when the settings file is not valid.
+std::optional<LibrarySettings> current_settings(std::string& error);
 
-// For tests: these timeouts from now on, whatever the settings file says.
+// For tests: these settings, or these timeouts with the other settings as they are, from
+// now on, whatever the settings file says. A backend already chosen stays (forget_backend()).
+void override_settings(const LibrarySettings& settings);
 void override_timeouts(const Timeouts& timeouts);
 
 }  // namespace rfc32

@@ -12,6 +12,28 @@ namespace rfc32 {
 using kolvameno::trim_blanks;
 using kolvameno::upper_cased;
 
+namespace {
+
+// The field of `entry` that `key` (in capitals) sets; null for a key with no field.
+std::string* field_of(Destination& entry, const std::string& key) {
+  if (key == "ASHOST") return &entry.ashost;
+  if (key == "SYSNR") return &entry.sysnr;
+  if (key == "GWHOST") return &entry.gwhost;
+  if (key == "GWSERV") return &entry.gwserv;
+  if (key == "MSHOST") return &entry.mshost;
+  if (key == "MSSERV") return &entry.msserv;
+  if (key == "R3NAME" || key == "SYSID") return &entry.system_id;
+  if (key == "GROUP") return &entry.group;
+  return nullptr;
+}
+
+bool passed_on(const std::string& key) {
+  return std::any_of(std::begin(kPassedOnKeys), std::end(kPassedOnKeys),
+                     [&](const char* known) { return key == known; });
+}
+
+}  // namespace
+
 std::optional<Destination> find_destination(std::string_view ini_text,
                                             std::string_view destination) {
   const std::string wanted = upper_cased(destination);
@@ -37,11 +59,18 @@ std::optional<Destination> find_destination(std::string_view ini_text,
       continue;
     }
     if (!current) continue;
-    if (key == "TYPE") current->type = upper_cased(value);
-    else if (key == "ASHOST") current->ashost = value;
-    else if (key == "SYSNR") current->sysnr = value;
-    else if (key == "GWHOST") current->gwhost = value;
-    else if (key == "GWSERV") current->gwserv = value;
+    if (key == "TYPE") {
+      current->type = upper_cased(value);
+    } else if (std::string* field = field_of(*current, key)) {
+      *field = value;
+    } else if (passed_on(key)) {
+      // A key given twice counts once, with its last value, as the other keys do.
+      auto& options = current->options;
+      options.erase(std::remove_if(options.begin(), options.end(),
+                                   [&](const auto& option) { return option.first == key; }),
+                    options.end());
+      options.emplace_back(key, value);
+    }
   }
   return current;
 }
@@ -80,28 +109,6 @@ std::optional<Destination> look_up_destination(const std::string& destination,
     error = "destination " + destination + " not found in " + kSapRfcIniName;
   }
   return entry;
-}
-
-std::optional<Route> destination_route(const Destination& entry, std::string& error) {
-  if (entry.type == "2") return gateway_route(entry.gwhost, entry.gwserv, error);
-  if (entry.type != "A") {
-    error = "destination " + entry.name + " has TYPE=" + entry.type +
-            ", which this library cannot open";
-    return std::nullopt;
-  }
-  int sysnr = 0;
-  if (!entry.sysnr.empty()) {
-    const bool digits = entry.sysnr.size() <= 2 &&
-                        std::all_of(entry.sysnr.begin(), entry.sysnr.end(), [](char c) {
-                          return kolvameno::is_digit(c);
-                        });
-    if (!digits) {
-      error = "destination " + entry.name + " has SYSNR=" + entry.sysnr + ", not 00 to 99";
-      return std::nullopt;
-    }
-    sysnr = std::stoi(entry.sysnr);
-  }
-  return server_route(entry.ashost, sysnr, entry.gwhost, entry.gwserv, error);
 }
 
 }  // namespace rfc32

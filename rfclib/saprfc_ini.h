@@ -5,6 +5,13 @@
 //   ASHOST=sap-prd.example.com
 //   SYSNR=00
 //
+//   DEST=PRDLB
+//   TYPE=B
+//   MSHOST=sap-prd-ms.example.com
+//   MSSERV=3600
+//   R3NAME=PRD
+//   GROUP=SPACE
+//
 //   DEST=OLD
 //   TYPE=2
 //   GWHOST=gw.example.com
@@ -13,8 +20,11 @@
 // Lines KEY=VALUE (keys in any case, blanks around key and value dropped); each DEST= begins a
 // new entry. Blank lines and lines beginning with '*', '#' or ';' are ignored, and so are keys
 // this library has no use for. TYPE=A (the default) is an application server, reached at
-// ASHOST and SYSNR or through GWHOST and GWSERV when both are given; TYPE=2 is an R/2 system
-// reached through GWHOST and GWSERV. Other types cannot be opened by this library.
+// ASHOST and SYSNR (or through GWHOST and GWSERV); TYPE=B a load-balanced logon through the
+// message server at MSHOST and MSSERV to a server of the logon group GROUP of the system
+// R3NAME (or SYSID); TYPE=2 an R/2 system reached through GWHOST and GWSERV. SAPROUTER,
+// SNC_MODE, SNC_PARTNERNAME, SNC_MYNAME, SNC_QOP, SNC_LIB and TRACE are kept for the backend,
+// in the order of the file.
 //
 // RfcOpenEx looks its destination up in the per-destination file "SapRfc." + destination of
 // the working directory first, then in SapRfc.ini. The sensor copies that per-destination
@@ -27,8 +37,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "rfclib/routing.h"
+#include <utility>
+#include <vector>
 
 namespace rfc32 {
 
@@ -40,12 +50,22 @@ inline constexpr std::uint64_t kSapRfcIniLimit = 8u << 20;
 
 struct Destination {
   std::string name;
-  std::string type = "A";
+  std::string type = "A";  // in capitals
   std::string ashost;
   std::string sysnr;
   std::string gwhost;
   std::string gwserv;
+  std::string mshost;
+  std::string msserv;
+  std::string system_id;  // R3NAME or SYSID
+  std::string group;
+  // The keys passed on as they are (in capitals), with their values, in the file's order.
+  std::vector<std::pair<std::string, std::string>> options;
 };
+
+// The keys of an entry that the library passes on to the system's RFC software unchanged.
+inline constexpr const char* kPassedOnKeys[] = {"SAPROUTER", "SNC_MODE", "SNC_PARTNERNAME",
+                                                "SNC_MYNAME", "SNC_QOP", "SNC_LIB", "TRACE"};
 
 // The entry for `destination` (compared without regard to case) in the text of a SapRfc.ini;
 // nothing when there is none.
@@ -61,8 +81,5 @@ std::optional<Destination> find_destination(std::string_view ini_text,
 // would lead out of the working directory.
 std::optional<Destination> look_up_destination(const std::string& destination,
                                                std::string& state, std::string& error);
-
-// Where an entry leads; nothing, with `error`, for an entry that cannot be opened.
-std::optional<Route> destination_route(const Destination& entry, std::string& error);
 
 }  // namespace rfc32

@@ -57,7 +57,7 @@ extern "C" int RfcInstallStructure(const char* name, const RfcTypeElement* eleme
       return refuse(std::string("structure ") + name + " is longer than 1 MiB a line");
     end = next > end ? next : end;
     structure.elements.push_back({element.name, element.type, element.length, element.decimals,
-                                  static_cast<std::uint32_t>(offset)});
+                                  static_cast<unsigned int>(offset)});
   }
   structure.length = static_cast<unsigned int>(end);
   installed().push_back(std::move(structure));

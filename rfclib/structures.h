@@ -5,13 +5,21 @@
 #include <vector>
 
 #include "rfc32.h"
-#include "rfclib/protocol/messages.h"
 
 namespace rfc32 {
 
+// One element of an installed structure, its offset resolved.
+struct StructureElement {
+  std::string name;
+  unsigned int type = 0;  // RFC_TYPE_*
+  unsigned int length = 0;
+  unsigned int decimals = 0;
+  unsigned int offset = 0;
+};
+
 struct Structure {
   std::string name;
-  std::vector<kolvameno::protocol::Element> elements;  // offsets resolved
+  std::vector<StructureElement> elements;
   unsigned int length = 0;  // bytes a line of it takes
 };
 

@@ -72,6 +72,9 @@ class Parser {
   }
   bool section(std::string_view header);
   bool system_setting(const std::string& key, std::string_view value);
+  bool message_server_setting(const std::string& key, std::string_view value);
+  bool port(std::string_view value, std::uint16_t& target);
+  bool system_id(std::string_view word, std::string& id);
   bool transaction_setting(const std::string& key, std::string_view value);
   bool outcome(std::string_view value, Outcome& target);
   bool message(std::string_view value, Message& target);
@@ -90,7 +93,7 @@ class Parser {
   int line_ = 0;
   Config config_;
   std::vector<PendingTransaction> transactions_;
-  enum class In { Nothing, System, Transaction } in_ = In::Nothing;
+  enum class In { Nothing, System, Transaction, MessageServer } in_ = In::Nothing;
   std::set<std::string> keys_seen_;  // of the current section
 };
 
@@ -106,14 +109,34 @@ bool Parser::delay(std::string_view value, int& target) {
   return true;
 }
 
+bool Parser::port(std::string_view value, std::uint16_t& target) {
+  if (!parse_number<std::uint16_t>(value, 0, 65535, target))
+    return fail("a port is a number from 0 to 65535, not \"" + std::string(value) + "\"");
+  return true;
+}
+
+bool Parser::system_id(std::string_view word, std::string& id) {
+  id = upper_cased(word);
+  if (valid_system_id(id)) return true;
+  return fail("a system ID is 3 letters or digits beginning with a letter, not \"" +
+              std::string(word) + "\"");
+}
+
 bool Parser::section(std::string_view header) {
   const auto parts = words(header);
   keys_seen_.clear();
+  std::string id;
+  if (parts.size() == 2 && upper_cased(parts[0]) == "MESSAGE-SERVER") {
+    if (!system_id(parts[1], id)) return false;
+    for (const MessageServerConfig& known : config_.message_servers)
+      if (known.id == id) return fail("the message server of " + id + " is configured twice");
+    config_.message_servers.push_back(MessageServerConfig{});
+    config_.message_servers.back().id = id;
+    in_ = In::MessageServer;
+    return true;
+  }
   if (parts.size() == 2 && upper_cased(parts[0]) == "SYSTEM") {
-    const std::string id = upper_cased(parts[1]);
-    if (!valid_system_id(id))
-      return fail("a system ID is 3 letters or digits beginning with a letter, not \"" +
-                  std::string(parts[1]) + "\"");
+    if (!system_id(parts[1], id)) return false;
     for (const SystemConfig& known : config_.systems)
       if (known.id == id) return fail("system " + id + " is configured twice");
     config_.systems.push_back(SystemConfig{});
@@ -122,11 +145,8 @@ bool Parser::section(std::string_view header) {
     return true;
   }
   if (parts.size() == 3 && upper_cased(parts[0]) == "TRANSACTION") {
-    const std::string id = upper_cased(parts[1]);
+    if (!system_id(parts[1], id)) return false;
     const std::string code = upper_cased(parts[2]);
-    if (!valid_system_id(id))
-      return fail("a system ID is 3 letters or digits beginning with a letter, not \"" +
-                  std::string(parts[1]) + "\"");
     if (code.size() > 20) return fail("a transaction code has at most 20 characters");
     for (const PendingTransaction& known : transactions_)
       if (known.system == id && known.code == code)
@@ -135,7 +155,7 @@ bool Parser::section(std::string_view header) {
     in_ = In::Transaction;
     return true;
   }
-  return fail("a section is [system SID] or [transaction SID CODE], not [" +
+  return fail("a section is [system SID], [transaction SID CODE] or [message-server SID], not [" +
               std::string(header) + "]");
 }
 
@@ -156,15 +176,30 @@ bool Parser::system_setting(const std::string& key, std::string_view value) {
     return true;
   }
   if (!once(key)) return false;
-  if (key == "port") {
-    if (!parse_number<std::uint16_t>(value, 0, 65535, system.port))
-      return fail("a port is a number from 0 to 65535, not \"" + std::string(value) + "\"");
-    return true;
-  }
+  if (key == "port") return port(value, system.port);
   if (key == "logon-delay-ms") return delay(value, system.logon_delay_ms);
   if (key == "call-delay-ms") return delay(value, system.call_delay_ms);
   if (key == "logoff-delay-ms") return delay(value, system.logoff_delay_ms);
   return fail("unknown setting \"" + key + "\" of a system");
+}
+
+bool Parser::message_server_setting(const std::string& key, std::string_view value) {
+  MessageServerConfig& server = config_.message_servers.back();
+  if (key == "group") {
+    const auto parts = words(value);
+    if (parts.size() < 2) return fail("a group is: name, then the systems that serve it");
+    const std::string name = upper_cased(parts[0]);
+    if (name.size() > 20) return fail("a logon group's name has at most 20 characters");
+    for (const LogonGroup& known : server.groups)
+      if (known.name == name) return fail("logon group " + name + " is given twice");
+    LogonGroup group{name, {}};
+    for (std::size_t i = 1; i < parts.size(); ++i) group.systems.push_back(upper_cased(parts[i]));
+    server.groups.push_back(std::move(group));
+    return true;
+  }
+  if (!once(key)) return false;
+  if (key == "port") return port(value, server.port);
+  return fail("unknown setting \"" + key + "\" of a message server");
 }
 
 bool Parser::outcome(std::string_view value, Outcome& target) {
@@ -185,13 +220,29 @@ bool Parser::outcome(std::string_view value, Outcome& target) {
     target.kind = OutcomeKind::ReturnCode;
     if (!parse_number<std::int32_t>(rest, INT32_MIN, INT32_MAX, target.return_code))
       return fail("return-code needs a whole number, not \"" + std::string(rest) + "\"");
+  } else if (kind == "ABAP-MESSAGE") {
+    target.kind = OutcomeKind::AbapMessage;
+    const auto [type, after_type] = split_word(rest);
+    const auto [id, after_id] = split_word(after_type);
+    const auto [number, text] = split_word(after_id);
+    if (type.size() != 1 || std::string_view("EAX").find(upper_cased(type)[0]) == std::string_view::npos)
+      return fail("an ABAP message that ends a call has the type E, A or X");
+    if (id.empty() || id.size() > 20) return fail("a message ID has 1 to 20 characters");
+    if (number.empty() || number.size() > 3 || !all_digits(number))
+      return fail("a message number has 1 to 3 digits");
+    if (text.empty()) return fail("abap-message needs its text after type, ID and number");
+    target.abap_message.type = upper_cased(type);
+    target.abap_message.id = upper_cased(id);
+    target.abap_message.number = std::string(number);
+    target.text = std::string(text);
   } else if (kind == "DROP" && rest.empty()) {
     target.kind = OutcomeKind::Drop;
   } else if (kind == "SILENT" && rest.empty()) {
     target.kind = OutcomeKind::Silent;
   } else {
     return fail("an outcome is success, failure [TEXT], exception [TEXT], system-exception "
-                "[TEXT], return-code N, drop or silent, not \"" + std::string(value) + "\"");
+                "[TEXT], abap-message TYPE ID NUMBER TEXT, return-code N, drop or silent, not \"" +
+                std::string(value) + "\"");
   }
   return true;
 }
@@ -265,6 +316,7 @@ bool Parser::line(int number, std::string_view text) {
   switch (in_) {
     case In::System: return system_setting(key, value);
     case In::Transaction: return transaction_setting(key, value);
+    case In::MessageServer: return message_server_setting(key, value);
     case In::Nothing: break;
   }
   return fail("a setting before the first section");
@@ -276,10 +328,27 @@ std::optional<Config> Parser::finish() {
     return std::nullopt;
   }
   std::set<std::uint16_t> ports;
-  for (const SystemConfig& system : config_.systems) {
-    if (system.port != 0 && !ports.insert(system.port).second) {
-      error_ = ConfigError{0, "port " + std::to_string(system.port) + " is given to two systems"};
+  std::vector<std::uint16_t> wanted;
+  for (const SystemConfig& system : config_.systems) wanted.push_back(system.port);
+  for (const MessageServerConfig& server : config_.message_servers) wanted.push_back(server.port);
+  for (std::uint16_t port : wanted) {
+    if (port != 0 && !ports.insert(port).second) {
+      error_ = ConfigError{0, "port " + std::to_string(port) + " is given twice"};
       return std::nullopt;
+    }
+  }
+  for (const MessageServerConfig& server : config_.message_servers) {
+    for (const LogonGroup& group : server.groups) {
+      for (const std::string& id : group.systems) {
+        const bool known = std::any_of(config_.systems.begin(), config_.systems.end(),
+                                       [&](const SystemConfig& s) { return s.id == id; });
+        if (!known) {
+          error_ = ConfigError{0, "logon group " + group.name + " of message server " +
+                                      server.id + " names system " + id +
+                                      ", which is not configured"};
+          return std::nullopt;
+        }
+      }
     }
   }
   for (PendingTransaction& transaction : transactions_) {

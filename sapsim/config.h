@@ -13,6 +13,10 @@
 //   subrc = 0
 //   message = S 00 344 SAPMSYST | 0020
 //
+//   [message-server PRD]          ; load-balanced logon to system PRD
+//   port = 0
+//   group = SPACE PRD QAS         ; logon group SPACE: served by the systems PRD and QAS
+//
 // The passwords are test data of a simulator, not secrets.
 #pragma once
 
@@ -45,6 +49,7 @@ enum class OutcomeKind {
   Exception,        // return code 2 with the exception text
   SystemException,  // return code 3 with the exception text
   ReturnCode,       // another return code
+  AbapMessage,      // return code 3: the call ended in an ABAP message (type E, A or X)
   Drop,             // the connection is closed instead of an answer
   Silent,           // no answer ever
 };
@@ -53,8 +58,9 @@ struct Outcome {
   OutcomeKind kind = OutcomeKind::Success;
   std::int32_t subrc = 0;
   std::vector<Message> messages;
-  std::string text;            // failure message or exception text
+  std::string text;            // failure message, exception text or the ABAP message's text
   std::int32_t return_code = 0;  // ReturnCode
+  Message abap_message;        // AbapMessage: type, ID and number (no variables)
   std::optional<int> call_delay_ms;  // overrides the system's call delay
 };
 
@@ -72,8 +78,23 @@ struct SystemConfig {
   const Outcome& outcome_for(std::string_view transaction_code) const;
 };
 
+// A logon group of a message server and the systems that serve it, in their order.
+struct LogonGroup {
+  std::string name;  // in capitals
+  std::vector<std::string> systems;
+};
+
+// A message server: it hands a client that asks for a logon group of its system the group's
+// system with the fewest sessions at that moment (the first of them on a tie).
+struct MessageServerConfig {
+  std::string id;          // the system ID it answers for
+  std::uint16_t port = 0;  // 0: a free port
+  std::vector<LogonGroup> groups;
+};
+
 struct Config {
   std::vector<SystemConfig> systems;  // in the order of the file
+  std::vector<MessageServerConfig> message_servers;
 };
 
 // What is wrong with a configuration, and where.

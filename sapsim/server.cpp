@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "sapsim/message_server.h"
 #include "sapsim/session.h"
 
 namespace sapsim {
@@ -37,18 +38,16 @@ bool Server::start(const Config& config, std::string& error) {
   }
   for (const SystemConfig& system : config.systems) {
     auto listener = std::make_unique<Listener>();
+    listener->name = system.id;
     listener->system = system;
-    listener->socket = platform::listen_loopback(system.port, socket_error);
-    if (!listener->socket.valid()) {
-      error = "system " + system.id + " cannot listen on 127.0.0.1:" +
-              std::to_string(system.port) + ": " + socket_error.text;
-      listeners_.clear();
-      stop_writer_.close();
-      stop_reader_.close();
-      return false;
-    }
-    listener->port = platform::local_port(listener->socket);
-    listeners_.push_back(std::move(listener));
+    if (!listen(std::move(listener), system.port, error)) return false;
+  }
+  for (const MessageServerConfig& server : config.message_servers) {
+    auto listener = std::make_unique<Listener>();
+    listener->name = "sapms" + server.id;
+    listener->system.id = listener->name;
+    listener->message_server = server;
+    if (!listen(std::move(listener), server.port, error)) return false;
   }
   try {
     pool_starter_ = std::thread([this] { start_threads(); });
@@ -58,7 +57,7 @@ bool Server::start(const Config& config, std::string& error) {
       pool_grown_.wait(lock, [this] { return running_ >= kReserveThreads || pool_full_; });
     }
     for (auto& listener : listeners_) {
-      log_.line(listener->system.id + " listens on 127.0.0.1:" + std::to_string(listener->port));
+      log_.line(listener->name + " listens on 127.0.0.1:" + std::to_string(listener->port));
       listener->acceptor = std::thread([this, &l = *listener] { accept_connections(l); });
     }
   } catch (const std::system_error& failure) {
@@ -71,15 +70,32 @@ bool Server::start(const Config& config, std::string& error) {
   return true;
 }
 
-std::uint16_t Server::port(std::string_view system_id) const {
+bool Server::listen(std::unique_ptr<Listener> listener, std::uint16_t port, std::string& error) {
+  platform::SocketError socket_error;
+  listener->socket = platform::listen_loopback(port, socket_error);
+  if (!listener->socket.valid()) {
+    error = (listener->message_server ? "the message server of " + listener->message_server->id
+                                      : "system " + listener->name) +
+            " cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + socket_error.text;
+    listeners_.clear();
+    stop_writer_.close();
+    stop_reader_.close();
+    return false;
+  }
+  listener->port = platform::local_port(listener->socket);
+  listeners_.push_back(std::move(listener));
+  return true;
+}
+
+std::uint16_t Server::port(std::string_view name) const {
   for (const auto& listener : listeners_)
-    if (listener->system.id == system_id) return listener->port;
+    if (listener->name == name) return listener->port;
   return 0;
 }
 
 std::vector<std::pair<std::string, std::uint16_t>> Server::ports() const {
   std::vector<std::pair<std::string, std::uint16_t>> result;
-  for (const auto& listener : listeners_) result.emplace_back(listener->system.id, listener->port);
+  for (const auto& listener : listeners_) result.emplace_back(listener->name, listener->port);
   return result;
 }
 
@@ -96,14 +112,14 @@ void Server::accept_connections(Listener& listener) {
     platform::SocketError error;
     platform::Socket connection = platform::accept_connection(listener.socket, error);
     if (!connection.valid()) {
-      if (!accept_failing) log_.line(listener.system.id + ": accept failed: " + error.text);
+      if (!accept_failing) log_.line(listener.name + ": accept failed: " + error.text);
       accept_failing = true;
       if (platform::wait_readable({&stop_reader_}, kAcceptBackOffMs) == 0) return;
       continue;
     }
     accept_failing = false;
     if (active_.load() >= kMaxConnections) {
-      log_.line(listener.system.id + ": too many connections, one refused");
+      log_.line(listener.name + ": too many connections, one refused");
       continue;  // closed as it leaves scope
     }
     ++active_;
@@ -128,7 +144,7 @@ void Server::serve_connections() {
     --idle_;
     if (pool_short()) pool_short_.notify_one();
     lock.unlock();
-    serve_session(std::move(next.connection), next.listener->system, stop_reader_, log_);
+    serve(*next.listener, std::move(next.connection));
     --active_;
     lock.lock();
     ++idle_;
@@ -158,6 +174,23 @@ void Server::start_threads() {
     lock.lock();
     pool_.push_back(std::move(thread));
   }
+}
+
+void Server::serve(Listener& listener, platform::Socket connection) {
+  if (listener.message_server) {
+    const LoadOf load_of = [this](const std::string& system_id) -> std::optional<ServerLoad> {
+      for (const auto& each : listeners_)
+        if (!each->message_server && each->name == system_id)
+          return ServerLoad{each->port, each->sessions.load()};
+      return std::nullopt;
+    };
+    serve_group_query(std::move(connection), *listener.message_server, load_of, stop_reader_,
+                      log_);
+    return;
+  }
+  ++listener.sessions;
+  serve_session(std::move(connection), listener.system, stop_reader_, log_);
+  --listener.sessions;
 }
 
 void Server::stop() {

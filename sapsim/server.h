@@ -1,5 +1,6 @@
-// The simulator as a server: one listener on loopback per configured system, a thread per
-// connection, and a clean stop. Usable inside a test process as well as by the program.
+// The simulator as a server: one listener on loopback per configured system and message
+// server, a thread per connection, and a clean stop. Usable inside a test process as well as
+// by the program.
 //
 // Each listener has a thread of its own that does nothing but accept: it takes every
 // connection as it arrives and hands it to a waiting thread of the server's pool, which
@@ -23,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -53,10 +55,12 @@ class Server {
   // listener cannot be set up (e.g. its port is taken); nothing is left listening then.
   bool start(const Config& config, std::string& error);
 
-  // The port a system listens on; 0 for a system not configured.
-  std::uint16_t port(std::string_view system_id) const;
+  // The port a system listens on, or the message server of system SID under the name
+  // "sapmsSID" (the service name SAP gives it); 0 for one not configured.
+  std::uint16_t port(std::string_view name) const;
 
-  // Every system with its port, in the order of the configuration.
+  // Every system with its port, in the order of the configuration, then every message
+  // server ("sapmsSID").
   std::vector<std::pair<std::string, std::uint16_t>> ports() const;
 
   // Connections being served now.
@@ -67,7 +71,10 @@ class Server {
 
  private:
   struct Listener {
+    std::string name;  // the system ID, or "sapmsSID" for a message server
     SystemConfig system;
+    std::optional<MessageServerConfig> message_server;  // set for a message server
+    std::atomic<std::size_t> sessions{0};                // connections served now
     kolvameno::platform::Socket socket;
     std::uint16_t port = 0;
     std::thread acceptor;
@@ -75,7 +82,7 @@ class Server {
   // A connection accepted and not yet taken by a thread of the pool.
   struct Waiting {
     kolvameno::platform::Socket connection;
-    const Listener* listener = nullptr;
+    Listener* listener = nullptr;
   };
 
   void accept_connections(Listener& listener);
@@ -84,6 +91,9 @@ class Server {
   // Whether the pool should grow: fewer threads waiting than the connections waiting for
   // them and the reserve. Caller holds mutex_.
   bool pool_short() const;
+  void serve(Listener& listener, kolvameno::platform::Socket connection);
+  // Sets up a listener; false, with `error`, when its port cannot be had.
+  bool listen(std::unique_ptr<Listener> listener, std::uint16_t port, std::string& error);
 
   Log own_log_;
   Log& log_;
@@ -107,7 +117,8 @@ class Server {
   bool started_ = false;
 };
 
-// The ready-file's text: one line "SID PORT" per system.
+// The ready-file's text: one line "SID PORT" per system, then "sapmsSID PORT" per message
+// server.
 std::string ready_file_text(const Server& server);
 
 }  // namespace sapsim

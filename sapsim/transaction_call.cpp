@@ -126,6 +126,12 @@ CallAnswer answer_call(const SystemConfig& system, const protocol::Call& call,
     case OutcomeKind::Failure: result.code = 1; result.text = outcome.text; break;
     case OutcomeKind::Exception: result.code = 2; result.text = outcome.text; break;
     case OutcomeKind::SystemException: result.code = 3; result.text = outcome.text; break;
+    case OutcomeKind::AbapMessage:
+      result.code = 3;
+      result.text = outcome.text;
+      result.message = protocol::AbapMessage{outcome.abap_message.type, outcome.abap_message.id,
+                                             outcome.abap_message.number};
+      break;
     case OutcomeKind::ReturnCode: result.code = outcome.return_code; break;
     case OutcomeKind::Drop: answer.action = CallAnswer::Action::Drop; break;
     case OutcomeKind::Silent: answer.action = CallAnswer::Action::Silent; break;

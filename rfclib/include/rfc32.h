@@ -3,19 +3,22 @@
  *
  * A C interface of twelve operations: the environment, opening and closing connections,
  * the last error, structure descriptions, calling a remote function and receiving its
- * answer, and internal tables. This build talks to the simulated SAP system (sapsim) over
- * TCP; a site can put a bridge to another RFC implementation behind the same header.
- * docs/rfc32.md describes routing, SapRfc.ini, the settings and the trace file.
+ * answer, and internal tables. Two backends carry them out: the simulator backend talks to the
+ * simulated SAP system (sapsim) over TCP; the NwRfc backend reaches real SAP systems through
+ * SAP's NetWeaver RFC SDK, loaded at run time. docs/rfc32.md describes both, routing,
+ * SapRfc.ini, the settings and the trace file.
  *
  * All calls come from one thread. Texts are 8-bit, zero-terminated.
  *
  * Library settings (file Rfc32.cfg beside the running executable, read at the first open;
- * lines Key=Value, ';' or '#' comment lines, all keys optional): ConnectTimeoutMs (default
+ * lines Key=Value, ';' or '#' comment lines, all keys optional): Backend (Simulator, the
+ * default, or NwRfc), NwRfcLibrary (the SDK's library; default sapnwrfc.dll or
+ * libsapnwrfc.so beside the executable, then the system's search), ConnectTimeoutMs (default
  * 5000, 1 to 10000 ms) and CallTimeoutMs (default 15000, 1 to 15000 ms): the longest wait for
  * a connection to be made and for any one answer of the system (logon, call, logoff), from
  * the moment its request is sent. So one connection, opened, called and closed, waits 55 s at
- * the most. A file that cannot be read whole or is not valid makes every open fail with its
- * reason as the last error.
+ * the most. A file that cannot be read whole or is not valid, or an SDK that cannot be
+ * loaded, makes every open fail with its reason as the last error.
  *
  * Every failure of a connection or of a call on one sets the last error and appends an error
  * block to Dev_Rfc.Trc in the working directory; its last "======> " line holds the message.
@@ -127,15 +130,16 @@ void RfcEnvironment(const RfcEnvironmentRecord* environment);
 
 /* Opens and logs on; 0 when the system cannot be reached, does not answer the logon within
  * the call timeout, or refuses the logon (RfcLastError says why). Mode 1 goes through the
- * gateway record; mode 0 through the host record's gateway when gwhost and gwservice are both
- * given, otherwise to hostname at port 3300 + sysnr. A gateway service is a port number or
- * "sapgwNN" (port 3300 + NN). */
+ * gateway record (R/2; the simulator backend only); mode 0 to hostname and sysnr, or through
+ * the host record's gateway when gwhost and gwservice are both given. A gateway service is a
+ * port number or "sapgwNN" (port 3300 + NN). */
 RfcHandle RfcOpen(const RfcOpenOptions* options);
 
 /* The same from a connect string "CLIENT=... USER=... PASSWD=... LANG=... DEST=...", the
- * destination being looked up in SapRfc.ini in the working directory (entries DEST=, TYPE=,
- * ASHOST=, SYSNR=, GWHOST=, GWSERV=). On failure the last error is also copied into
- * error_info when it is not null. */
+ * destination being looked up in SapRfc.ini in the working directory (entries DEST=, TYPE=A
+ * with ASHOST=, SYSNR=, GWHOST=, GWSERV=; TYPE=B, a logon group, with MSHOST=, MSSERV=,
+ * R3NAME=, GROUP=; TYPE=2; SAPROUTER= and SNC_...= for the NwRfc backend). On failure the
+ * last error is also copied into error_info when it is not null. */
 RfcHandle RfcOpenEx(const char* connect_string, RfcErrorInfo* error_info);
 
 /* Logs off (waiting at most the call timeout for the answer) and closes; 0 closes every

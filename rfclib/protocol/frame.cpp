@@ -8,7 +8,7 @@ namespace {
 
 bool known_type(unsigned char type) {
   return type >= static_cast<unsigned char>(FrameType::Logon) &&
-         type <= static_cast<unsigned char>(FrameType::LogoffDone);
+         type <= static_cast<unsigned char>(FrameType::GroupServer);
 }
 
 }  // namespace

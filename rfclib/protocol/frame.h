@@ -19,6 +19,8 @@ enum class FrameType : std::uint8_t {
   Result = 5,         // server: the call's answer
   Logoff = 6,         // client: ends the session
   LogoffDone = 7,     // server: session ended
+  GroupQuery = 8,     // client to a message server: which server for this logon group?
+  GroupServer = 9,    // message server: that one (or LogonRefused)
 };
 
 inline constexpr std::size_t kHeaderBytes = 5;

@@ -109,6 +109,27 @@ std::string encode(const Result& message) {
   out.bytes(message.text);
   put_list(out, message.importing);
   put_list(out, message.tables);
+  // The ABAP message as a list of none or one.
+  out.u32(message.message ? 1 : 0);
+  if (message.message) {
+    out.bytes(message.message->type);
+    out.bytes(message.message->id);
+    out.bytes(message.message->number);
+  }
+  return out.take();
+}
+
+std::string encode(const GroupQuery& message) {
+  Encoder out;
+  out.bytes(message.system_id);
+  out.bytes(message.group);
+  return out.take();
+}
+
+std::string encode(const GroupServer& message) {
+  Encoder out;
+  out.bytes(message.host);
+  out.u32(message.port);
   return out.take();
 }
 
@@ -150,6 +171,32 @@ bool decode(std::string_view payload, Result& message) {
   message.text = in.bytes();
   get_list(in, message.importing, 12);
   get_list(in, message.tables, 24);
+  const std::uint32_t messages = in.u32();
+  if (messages > 1) in.fail();
+  message.message.reset();
+  if (messages == 1) {
+    AbapMessage abap;
+    abap.type = in.bytes();
+    abap.id = in.bytes();
+    abap.number = in.bytes();
+    message.message = std::move(abap);
+  }
+  return finished(in);
+}
+
+bool decode(std::string_view payload, GroupQuery& message) {
+  Decoder in(payload);
+  message.system_id = in.bytes();
+  message.group = in.bytes();
+  return finished(in);
+}
+
+bool decode(std::string_view payload, GroupServer& message) {
+  Decoder in(payload);
+  message.host = in.bytes();
+  const std::uint32_t port = in.u32();
+  if (port == 0 || port > 65535) in.fail();
+  message.port = static_cast<std::uint16_t>(port);
   return finished(in);
 }
 

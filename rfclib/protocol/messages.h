@@ -1,9 +1,11 @@
-// What the frames carry: the logon, the call of a remote function and its result.
+// What the frames carry: the logon, the call of a remote function and its result, and the
+// question to a message server.
 // Each message has one encoding (encode) and one decoding (decode, false for a payload that
 // does not hold exactly that message). See docs/protocol.md.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +13,7 @@
 namespace kolvameno::protocol {
 
 // Sent in the logon; a server refuses a version it does not speak.
-inline constexpr std::uint32_t kProtocolVersion = 1;
+inline constexpr std::uint32_t kProtocolVersion = 2;
 
 struct Logon {
   std::uint32_t version = kProtocolVersion;
@@ -65,11 +67,32 @@ struct Call {
   std::vector<Table> tables;
 };
 
+// The ABAP message (MESSAGE type E, A or X) that ended a call; its text is the result's.
+struct AbapMessage {
+  std::string type;    // E, A or X
+  std::string id;      // the message class
+  std::string number;  // up to 3 digits
+};
+
 struct Result {
   std::int32_t code = 0;  // 0 OK, 1 failure, 2 exception, 3 system exception, or another
   std::string text;       // exception text, or the failure's message
   std::vector<Value> importing;
   std::vector<Table> tables;
+  std::optional<AbapMessage> message;  // with code 3: the call ended in this ABAP message
+};
+
+// To a message server: the system and the logon group (empty: PUBLIC) a client wants a
+// server of.
+struct GroupQuery {
+  std::string system_id;
+  std::string group;
+};
+
+// The server a message server chose for a group.
+struct GroupServer {
+  std::string host;
+  std::uint16_t port = 0;
 };
 
 std::string encode(const Logon& message);
@@ -77,12 +100,16 @@ std::string encode(const LogonAccepted& message);
 std::string encode(const LogonRefused& message);
 std::string encode(const Call& message);
 std::string encode(const Result& message);
+std::string encode(const GroupQuery& message);
+std::string encode(const GroupServer& message);
 
 bool decode(std::string_view payload, Logon& message);
 bool decode(std::string_view payload, LogonAccepted& message);
 bool decode(std::string_view payload, LogonRefused& message);
 bool decode(std::string_view payload, Call& message);
 bool decode(std::string_view payload, Result& message);
+bool decode(std::string_view payload, GroupQuery& message);
+bool decode(std::string_view payload, GroupServer& message);
 
 // A 32-bit integer value as it travels (4 bytes, big-endian), and back; 0 for other sizes.
 std::string encode_int(std::int32_t value);

@@ -66,6 +66,18 @@ void close_fd(int& fd) {
 
 }  // namespace
 
+LibraryBackend library_backend() {
+  return environment_value("KOLVAMENO_E2E_BACKEND") == "NwRfc" ? LibraryBackend::NwRfc
+                                                                  : LibraryBackend::Simulator;
+}
+
+fs::path Launcher::sdk_standin_file() const {
+  const fs::path directory = programs_directory() / "nwrfc-standin";
+  const fs::path windows = directory / "sapnwrfc.dll";
+  if (fs::exists(windows)) return windows;
+  return directory / "libsapnwrfc.so";
+}
+
 fs::path Launcher::program_file(std::string_view name) const {
   const fs::path directory = programs_directory();
   const fs::path windows = directory / (std::string(name) + ".exe");
@@ -109,6 +121,13 @@ Installation::Installation(const Launcher& launcher) : launcher_(launcher) {
   fs::create_directories(work());
   add_drive('C');
   add_drive('D');
+  if (library_backend() == LibraryBackend::NwRfc) {
+    const fs::path standin = launcher_.sdk_standin_file();
+    std::error_code error;
+    fs::copy_file(standin, bin() / standin.filename(), error);
+    if (error) ADD_FAILURE() << "cannot copy " << standin << ": " << error.message();
+    write_library_settings("");
+  }
 }
 
 Installation::~Installation() {
@@ -181,6 +200,11 @@ void Installation::write_raw_settings(std::string_view bytes) const {
   std::error_code error;
   fs::remove_all(settings_file(), error);
   write_bytes(settings_file(), bytes);
+}
+
+void Installation::write_library_settings(std::string_view lines) const {
+  const std::string backend = library_backend() == LibraryBackend::NwRfc ? "Backend=NwRfc\n" : "";
+  write_bytes(library_settings_file(), backend + std::string(lines));
 }
 
 fs::path Installation::installed_program(std::string_view name) const {

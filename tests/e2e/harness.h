@@ -18,6 +18,11 @@
 // Which programs run and how is the Launcher's business: by default the native builds in
 // KV_NATIVE_BIN_DIR, or those in $KOLVAMENO_BIN_DIR (kolvameno[.exe], kolvameno-profile[.exe]),
 // started through the command in $KOLVAMENO_LAUNCHER when it is set (such as a Wine command).
+//
+// The programs' RFC library runs its simulator backend, or with KOLVAMENO_E2E_BACKEND=NwRfc its
+// NwRfc backend over the stand-in of the SDK of the same build (nwrfc-standin/ beside the
+// programs), which every installation gets beside the sensor, with "Backend=NwRfc" in
+// bin/Rfc32.cfg.
 // The Launcher also gives the drives to the program (natively as Drive.X lines of
 // Kolvameno.cfg) and says how console text looks on the program's side ("\n" natively,
 // "\r\n" from a Windows console program).
@@ -36,6 +41,11 @@ namespace kolvameno::e2e {
 namespace fs = std::filesystem;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
+
+enum class LibraryBackend { Simulator, NwRfc };
+
+// The backend the environment asks for (see the top of this file).
+LibraryBackend library_backend();
 
 struct RunResult {
   std::string out;         // standard output, byte for byte
@@ -60,6 +70,9 @@ class Launcher {
 
   // The built program `name` ("kolvameno", "kolvameno-profile") that an installation copies.
   virtual fs::path program_file(std::string_view name) const;
+
+  // The SDK stand-in of the same build as the programs (sapnwrfc.dll or libsapnwrfc.so).
+  virtual fs::path sdk_standin_file() const;
 
   // The command line that starts `program` (its copy in bin/) with `arguments`.
   virtual std::vector<std::string> command(const fs::path& program,
@@ -111,6 +124,11 @@ class Installation {
   // Kolvameno.cfg exactly as given, without drive lines.
   void write_raw_settings(std::string_view bytes) const;
   fs::path settings_file() const { return bin() / "Kolvameno.cfg"; }
+
+  // The library's Rfc32.cfg beside the sensor: the backend's line (Backend=NwRfc, when that
+  // backend runs), then `lines`. Without a call, the backend's line alone.
+  void write_library_settings(std::string_view lines) const;
+  fs::path library_settings_file() const { return bin() / "Rfc32.cfg"; }
 
   // Runs program `name` from bin/ in work/ and waits for it, at most options.timeout.
   RunResult run(std::string_view name, const std::vector<std::string>& arguments,

@@ -39,12 +39,16 @@ outcome = exception
 outcome = system-exception SYSTEM_FAILURE dump
 [transaction PRD RC7]
 outcome = return-code 7
+[transaction PRD MSG]
+outcome = abap-message E S# 077 You are not authorized to use transaction MSG
 [transaction PRD DROP]
 outcome = drop
 [transaction PRD HANG]
 outcome = silent
 [transaction PRD *]
 outcome = failure No such transaction
+[message-server PRD]
+group = SPACE PRD
 )";
 
 constexpr const char* kPrtgProfile =
@@ -167,6 +171,8 @@ TEST_F(SingleRun, FerraskWithChannelSelectionPrintsThatValueAlone) {
 struct FailureCase {
   const char* code;
   std::string message;  // with the trace diagnosis
+  // Where the NwRfc backend's own texts differ (the table of docs/rfc32.md): its message.
+  std::string nwrfc_message = "";
 };
 
 class SingleRunFailure : public SingleRun, public ::testing::WithParamInterface<FailureCase> {};
@@ -174,7 +180,9 @@ class SingleRunFailure : public SingleRun, public ::testing::WithParamInterface<
 TEST_P(SingleRunFailure, ErrorDocumentCarriesTheTracesLastError) {
   set_up(install, "EXEXML");
   const RunResult r = install.sensor({"SAP1", std::string("TRANID=") + GetParam().code});
-  EXPECT_EQ(r.out, install.console(error_document(GetParam().message)));
+  const bool nwrfc = library_backend() == LibraryBackend::NwRfc && !GetParam().nwrfc_message.empty();
+  EXPECT_EQ(r.out, install.console(error_document(nwrfc ? GetParam().nwrfc_message
+                                                        : GetParam().message)));
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(trace_exists());  // left for whoever looks into the failure
 }
@@ -192,9 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SYS",
                     "Error 1013: Sys-Exception raised - SYSTEM_FAILURE dump - system exception "
                     "SYSTEM_FAILURE dump in RFC_CALL_TRANSACTION_USING"},
+        FailureCase{"MSG",
+                    "Error 1013: Sys-Exception raised - You are not authorized to use "
+                    "transaction MSG - system exception You are not authorized to use "
+                    "transaction MSG in RFC_CALL_TRANS..."},
         FailureCase{"RC7",
                     "Error 1015: Other Failure raised ! - return code 7 from "
-                    "RFC_CALL_TRANSACTION_USING"}),
+                    "RFC_CALL_TRANSACTION_USING",
+                    "Error 1015: Other Failure raised ! - RFC_UNKNOWN_ERROR (28) from "
+                    "RFC_CALL_TRANSACTION_USING: return code 7"}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.code; });
 
 TEST_F(SingleRun, RefusedLogonIsError1011) {
@@ -226,17 +240,21 @@ std::string library_texts_masked(const std::string& out) {
 TEST_F(SingleRun, DroppedConnectionEndsInTheRfcErrorReport) {
   set_up(install, "EXEXML");
   const RunResult r = install.sensor({"SAP1", "TRANID=DROP"});
+  // The library's own texts: its key and status, and what its message says.
+  const bool nwrfc = library_backend() == LibraryBackend::NwRfc;
+  const std::string key = nwrfc ? "RFC_COMMUNICATION_FAILURE" : "RFC_ERROR_COMMUNICATION";
+  const std::string status = nwrfc ? "RFC_COMMUNICATION_FAILURE" : "CONNECTION CLOSED";
+  const std::string message = nwrfc ? "connection to partner '127.0.0.1:"
+                                    : "connection closed during RFC_CALL_TRANSACTION_USING";
   EXPECT_EQ(library_texts_masked(r.out),
-            install.console(rfc_error_report("RfcReceive", "RFC_ERROR_COMMUNICATION",
-                                             "CONNECTION CLOSED")));
-  EXPECT_NE(r.out.find("connection closed during RFC_CALL_TRANSACTION_USING"), std::string::npos)
-      << r.out;
+            install.console(rfc_error_report("RfcReceive", key, status)));
+  EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
   EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST_F(SingleRun, SilentSystemEndsInTheReportWhenTheLibraryGivesUp) {
   set_up(install, "EXEXML");
-  install.write_host_file(install.bin() / "Rfc32.cfg", "CallTimeoutMs=300\n");
+  install.write_library_settings("CallTimeoutMs=300\n");
   const auto start = std::chrono::steady_clock::now();
   RunOptions options;
   options.timeout = std::chrono::seconds(10);
@@ -260,6 +278,63 @@ TEST_F(SingleRun, PerDestinationFileIsAnnouncedCopiedAndUsed) {
   EXPECT_EQ(masked(r.out), install.console("* SapRfc.Ini.......: PRD<\n" + xml_document(kSu01Text)));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(install.read_file("SapRfc.ini"), config);
+}
+
+TEST_F(SingleRun, APerDestinationFileWithALogonGroupLogsOnThroughTheMessageServer) {
+  set_up(install, "EXEXML");
+  install.write_file("SapRfc.PRD", "DEST=PRD\r\nTYPE=B\r\nMSHOST=127.0.0.1\r\nMSSERV=" +
+                                       std::to_string(sim->port("sapmsPRD")) +
+                                       "\r\nR3NAME=PRD\r\nGROUP=SPACE\r\n");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(masked(r.out), install.console("* SapRfc.Ini.......: PRD<\n" + xml_document(kSu01Text)));
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+// What the stand-in of the SDK was asked to open.
+std::string recorded_parameters(const Installation& install) {
+  return install.read_file("nwrfc-parameters.txt").value_or("(nothing recorded)");
+}
+
+TEST_F(SingleRun, TheSdkIsGivenTheProfilesLogonWithoutItsPadding) {
+  if (library_backend() != LibraryBackend::NwRfc) GTEST_SKIP() << "the NwRfc backend's own case";
+  set_up(install, "EXEXML");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(recorded_parameters(install),
+            "RfcOpenConnection\nASHOST=127.0.0.1\nSYSNR=00\nGWHOST=127.0.0.1\nGWSERV=" +
+                std::to_string(port()) +
+                "\nCLIENT=100\nUSER=MONITOR\nPASSWD=********\nLANG=E\nRfcCloseConnection\n");
+}
+
+TEST_F(SingleRun, ADestinationsRouterAndSncSettingsReachTheSdk) {
+  if (library_backend() != LibraryBackend::NwRfc) GTEST_SKIP() << "the NwRfc backend's own case";
+  set_up(install, "EXEXML");
+  install.write_file("SapRfc.PRD",
+                     "DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSYSNR=00\nGWHOST=127.0.0.1\nGWSERV=" +
+                         std::to_string(port()) +
+                         "\nSAPROUTER=/H/router.example.com/S/3299/H/\nSNC_MODE=1\n"
+                         "SNC_PARTNERNAME=p:CN=PRD\nSNC_QOP=9\n");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(recorded_parameters(install).find(
+                "\nCLIENT=100\nUSER=MONITOR\nPASSWD=********\nLANG=D\n"
+                "SAPROUTER=/H/router.example.com/S/3299/H/\nSNC_MODE=1\nSNC_PARTNERNAME=p:CN=PRD\n"
+                "SNC_QOP=9\n"),
+            std::string::npos)
+      << recorded_parameters(install);
+}
+
+TEST_F(SingleRun, AnSdkThatCannotBeLoadedFailsTheOpenAndTheTraceSaysWhy) {
+  if (library_backend() != LibraryBackend::NwRfc) GTEST_SKIP() << "the NwRfc backend's own case";
+  set_up(install, "EXEXML");
+  install.write_library_settings("NwRfcLibrary=nowhere/sapnwrfc-library\n");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(r.out, install.console(error_document("Error 1011: RFC-Open for PRD failed !")));
+  EXPECT_EQ(r.exit_code, 2);
+  const auto trace = install.read_file("Dev_Rfc.Trc");
+  ASSERT_TRUE(trace);
+  EXPECT_NE(trace->find("======> NetWeaver RFC SDK not loaded: "), std::string::npos) << *trace;
+  EXPECT_NE(trace->find("sapnwrfc-library"), std::string::npos) << *trace;
 }
 
 TEST_F(SingleRun, ConsoleEchoFramesTheDocument) {

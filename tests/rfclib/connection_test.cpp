@@ -62,14 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     refusal_name);
 
 TEST_F(Connection, AnUnreachablePortFailsTheOpenAtOnce) {
-  // A port that was just free: nothing listens there.
-  std::uint16_t free_port = 0;
-  {
-    kolvameno::platform::SocketError error;
-    auto probe = kolvameno::platform::listen_loopback(0, error);
-    free_port = kolvameno::platform::local_port(probe);
-  }
-  const std::string service = std::to_string(free_port);
+  const std::string service = std::to_string(unused_port());
   RfcHostRecord host{nullptr, 0, "127.0.0.1", service.c_str()};
   RfcOpenOptions options{"PRD", 0, &host, "100", "MONITOR", kPassword, "E", 0};
   RfcHandle handle = 1;
@@ -174,6 +167,23 @@ TEST_F(Connection, OpenExOfAnR2DestinationGoesThroughItsGateway) {
       << last_error().message;
 }
 
+TEST_F(Connection, LoadBalancedLogonGoesToTheLeastBusyServerOfTheGroup) {
+  // The system that served a connection, told by transaction WHO.
+  const auto served_by = [this](RfcHandle handle) {
+    return handle == 0 ? std::string("(no connection)") : call(handle, "WHO").exception;
+  };
+  write_file("SapRfc.ini", "DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV=" +
+                               std::to_string(port("sapmsPRD")) + "\nR3NAME=PRD\nGROUP=space\n");
+  const char* connect = "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB";
+  const RfcHandle first = RfcOpenEx(connect, nullptr);
+  EXPECT_EQ(served_by(first), "PRD") << last_error().message;
+  // PRD serves the first connection now, PR2 nothing: the second goes to PR2.
+  const RfcHandle second = RfcOpenEx(connect, nullptr);
+  EXPECT_EQ(served_by(second), "PR2") << last_error().message;
+  RfcClose(first);
+  RfcClose(second);
+}
+
 struct MissingDestination {
   const char* ini;  // null: no SapRfc.ini at all
   const char* connect_string;
@@ -184,7 +194,13 @@ class OpenExFailure : public SimTest, public ::testing::WithParamInterface<Missi
 
 TEST_P(OpenExFailure, ReturnsZeroWithAClearErrorThatHoldsNoPassword) {
   const MissingDestination& c = GetParam();
-  if (c.ini != nullptr) write_file("SapRfc.ini", c.ini);
+  if (c.ini != nullptr) {
+    // {ms} stands for the port of PRD's message server.
+    std::string ini = c.ini;
+    if (const auto at = ini.find("{ms}"); at != std::string::npos)
+      ini.replace(at, 4, std::to_string(port("sapmsPRD")));
+    write_file("SapRfc.ini", ini);
+  }
   RfcErrorInfo info{};
   EXPECT_EQ(RfcOpenEx(c.connect_string, &info), 0u);
   EXPECT_STREQ(info.message, c.message);
@@ -195,8 +211,12 @@ TEST_P(OpenExFailure, ReturnsZeroWithAClearErrorThatHoldsNoPassword) {
 }
 
 std::string open_ex_failure_name(const ::testing::TestParamInfo<MissingDestination>& param) {
-  static const char* const names[] = {"NoSapRfcIni", "UnknownDestination", "LoadBalancing",
-                                      "NoDest", "TextBeforeFields"};
+  static const char* const names[] = {"NoSapRfcIni",        "UnknownDestination",
+                                      "RegisteredServer",   "NoDest",
+                                      "TextBeforeFields",   "UnknownLogonGroup",
+                                      "OtherSystemsServer", "ServiceNameForServer",
+                                      "NoMessageServer",    "NoSystemId",
+                                      "Snc",                "SapRouter"};
   return names[param.index];
 }
 
@@ -208,15 +228,37 @@ INSTANTIATE_TEST_SUITE_P(
         MissingDestination{"DEST=QAS\nASHOST=localhost\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
                            "destination PRD not found in SapRfc.ini"},
-        MissingDestination{"DEST=PRD\nTYPE=B\nMSHOST=ms\n",
+        MissingDestination{"DEST=PRD\nTYPE=R\nGWHOST=gw\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
-                           "destination PRD has TYPE=B, which this library cannot open"},
+                           "destination PRD has TYPE=R, which this library cannot open"},
         MissingDestination{"DEST=PRD\nASHOST=localhost\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D",
                            "the connect string names no destination (DEST=)"},
         MissingDestination{"DEST=PRD\nASHOST=localhost\n",
                            "Secret-1 CLIENT=100 DEST=PRD",
-                           "the connect string begins with text that is no field"}),
+                           "the connect string begins with text that is no field"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nR3NAME=PRD\nGROUP=NIGHT",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "logon group NIGHT of system PRD not found"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nR3NAME=QAS\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "the message server of PRD knows no system QAS"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV=sapmsPRD\nR3NAME=PRD\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "message server service sapmsPRD is not a port number"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSSERV=3600\nR3NAME=PRD\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "no message server host (MSHOST) given"},
+        MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nGROUP=SPACE\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
+                           "no system ID (R3NAME or SYSID) given"},
+        MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSNC_MODE=1\nSNC_PARTNERNAME=p:CN=PRD\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "the simulator backend cannot open SNC connections (SNC_MODE=1)"},
+        MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSAPROUTER=/H/r/S/3299/H/\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "the simulator backend cannot open SAProuter connections "
+                           "(SAPROUTER=/H/r/S/3299/H/)"}),
     open_ex_failure_name);
 
 // Checks that share a working directory each copy their own per-destination file into

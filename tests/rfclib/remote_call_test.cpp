@@ -6,29 +6,9 @@ namespace {
 
 using RemoteCall = SimTest;
 
-struct Outcome {
-  const char* transaction;
-  int code;
-  const char* exception;  // as RfcReceive delivers it
-  const char* key;        // of the last error; "" when the call succeeded
-  const char* trace;      // what the trace diagnosis finds; "" for no trace file
-};
-
 class Outcomes : public SimTest, public ::testing::WithParamInterface<Outcome> {};
 
-TEST_P(Outcomes, ReturnCodeExceptionTextLastErrorAndTrace) {
-  const Outcome& expected = GetParam();
-  const RfcHandle handle = open("PRD");
-  ASSERT_NE(handle, 0u);
-  const CallResult result = call(handle, expected.transaction);
-  EXPECT_EQ(result.code, expected.code);
-  EXPECT_EQ(result.exception, expected.exception);
-  if (*expected.key != '\0') {
-    EXPECT_STREQ(last_error().key, expected.key);
-  }
-  EXPECT_EQ(diagnosis_of(read_file("Dev_Rfc.Trc")), expected.trace);
-  RfcClose(handle);
-}
+TEST_P(Outcomes, ReturnCodeExceptionTextLastErrorAndTrace) { expect_outcome(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Outcomes,
@@ -41,33 +21,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "exception without text raised by RFC_CALL_TRANSACTION_USING"},
         Outcome{"SYS", 3, "SYSTEM_FAILURE: dump in SAPLSBDC", "RFC_ERROR_SYSTEM_FAILURE",
                 "system exception SYSTEM_FAILURE: dump in SAPLSBDC in RFC_CALL_TRANSACTION_USING"},
+        // An ABAP message ends the call as a system exception with the message's text.
+        Outcome{"MSG", 3, "Not authorized for MSG", "RFC_ERROR_SYSTEM_FAILURE",
+                "system exception Not authorized for MSG in RFC_CALL_TRANSACTION_USING"},
         Outcome{"RC7", 7, "", "RFC_ERROR_UNKNOWN",
                 "return code 7 from RFC_CALL_TRANSACTION_USING"},
         // A code the system has no outcome for takes the default: success.
         Outcome{"", 0, "", "", ""}),
-    [](const ::testing::TestParamInfo<Outcome>& param) {
-      return *param.param.transaction ? std::string(param.param.transaction) : "unlisted";
-    });
+    outcome_name);
 
 TEST_F(RemoteCall, SuccessDeliversSubrcAndTheMessagesInTheirFields) {
   const RfcHandle handle = open("PRD");
   ASSERT_NE(handle, 0u);
   const CallResult result = call(handle, "ok4");
   ASSERT_EQ(result.code, RFC_OK);
-  EXPECT_EQ(result.subrc, 4);
-  ASSERT_EQ(result.messages.size(), 2u);
-  // BDCMSGCOLL: TCODE 0/20, DYNAME 20/40, DYNUMB 60/4, MSGTYP 64/1, MSGSPRA 65/1, MSGID 66/20,
-  // MSGNR 86/3, MSGV1 89/100, MSGV2 189/100, ...
-  const std::string& first = result.messages[0];
-  EXPECT_EQ(first.substr(0, 20), "ok4                 ");  // the code as it was sent
-  EXPECT_EQ(first.substr(20, 44), std::string(44, ' '));
-  EXPECT_EQ(first.substr(64, 2), "EE");  // type E, logon language E
-  EXPECT_EQ(first.substr(66, 20), "SU                  ");
-  EXPECT_EQ(first.substr(86, 3), "001");
-  EXPECT_EQ(first.substr(89, 100), "ALICE" + std::string(95, ' '));
-  EXPECT_EQ(first.substr(189, 100), "is locked" + std::string(91, ' '));
-  EXPECT_EQ(first.substr(289), std::string(625 - 289, ' '));
-  EXPECT_EQ(result.messages[1].substr(64, 25), "SE00                  344");
+  expect_ok4_answer(result);
 }
 
 TEST_F(RemoteCall, BatchInputLinesTravelBothWays) {
@@ -89,21 +57,9 @@ struct Break {
 
 class BrokenConnection : public SimTest, public ::testing::WithParamInterface<Break> {};
 
-std::vector<std::string> handler_calls;
-RfcErrorInfo error_in_handler;
-
-// Does what the sensor's error report does before it ends the process: reads the last error
-// and closes every connection, from inside the library's call.
-void sensor_like_handler(const char* operation) {
-  handler_calls.emplace_back(operation);
-  error_in_handler = RfcErrorInfo{};
-  RfcLastError(&error_in_handler);
-  RfcClose(0);
-}
-
 TEST_P(BrokenConnection, CallsTheHandlerWithTheOperationWithinTheTimeout) {
   const Break& c = GetParam();
-  handler_calls.clear();
+  handler_calls().clear();
   RfcEnvironmentRecord environment{sensor_like_handler, nullptr};
   RfcEnvironment(&environment);
   const RfcHandle handle = open("PRD");
@@ -112,8 +68,8 @@ TEST_P(BrokenConnection, CallsTheHandlerWithTheOperationWithinTheTimeout) {
   const long long ms = elapsed_ms([&] { result = call(handle, c.transaction); });
   EXPECT_LT(ms, kCallTimeoutMs + 1000);
   EXPECT_EQ(result.code, RFC_FAILURE);  // the handler returned: the call fails
-  EXPECT_EQ(handler_calls, std::vector<std::string>{"RfcReceive"});
-  EXPECT_STREQ(error_in_handler.key, c.key);
+  EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcReceive"});
+  EXPECT_STREQ(error_in_handler().key, c.key);
   const std::string trace = diagnosis_of(read_file("Dev_Rfc.Trc"));
   EXPECT_EQ(trace.rfind(c.trace_start, 0), 0u) << trace;
 }
@@ -141,12 +97,12 @@ TEST_F(RemoteCall, ACallOnABrokenConnectionCallsTheHandlerWithRfcCall) {
   const RfcHandle handle = open("PRD");
   ASSERT_NE(handle, 0u);
   EXPECT_EQ(call(handle, "DROP").code, RFC_FAILURE);  // no handler yet
-  handler_calls.clear();
+  handler_calls().clear();
   RfcEnvironmentRecord environment{sensor_like_handler, nullptr};
   RfcEnvironment(&environment);
   EXPECT_EQ(call(handle, "OK4").code, RFC_FAILURE);
-  EXPECT_EQ(handler_calls, std::vector<std::string>{"RfcCall"});
-  EXPECT_STREQ(error_in_handler.status, "CONNECTION BROKEN");
+  EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcCall"});
+  EXPECT_STREQ(error_in_handler().status, "CONNECTION BROKEN");
 }
 
 TEST_F(RemoteCall, ASilentSystemIsNotWaitedForAgainAtTheClose) {

@@ -3,9 +3,9 @@
 
 #include "rfclib/connect_string.h"
 #include "rfclib/library_settings.h"
-#include "rfclib/routing.h"
 #include "rfclib/saprfc_ini.h"
 #include "rfclib/sim_fixture.h"
+#include "rfclib/simulator/routing.h"
 #include "rfclib/trace_file.h"
 
 namespace {
@@ -28,15 +28,15 @@ class Settings : public ::testing::TestWithParam<SettingsCase> {};
 TEST_P(Settings, AreReadOrRefusedWithTheLine) {
   const SettingsCase& c = GetParam();
   std::string error;
-  const auto timeouts = rfc32::parse_settings(c.text, error);
+  const auto settings = rfc32::parse_settings(c.text, error);
   if (c.connect_ms < 0) {
-    EXPECT_FALSE(timeouts);
+    EXPECT_FALSE(settings);
     EXPECT_EQ(error, c.error);
     return;
   }
-  ASSERT_TRUE(timeouts) << error;
-  EXPECT_EQ(timeouts->connect_ms, c.connect_ms);
-  EXPECT_EQ(timeouts->call_ms, c.call_ms);
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(settings->timeouts.connect_ms, c.connect_ms);
+  EXPECT_EQ(settings->timeouts.call_ms, c.call_ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,12 +70,12 @@ TEST(SettingsFile, IsReadWholeOrRefusedWithItsReason) {
   std::string error;
   const auto absent = rfc32::settings_from_file(InstallationFile{}, error);
   ASSERT_TRUE(absent);
-  EXPECT_EQ(absent->call_ms, 15000);
+  EXPECT_EQ(absent->timeouts.call_ms, 15000);
 
   InstallationFile whole{true, "CallTimeoutMs=15000\n", FileRefusal::None, ""};
   const auto read = rfc32::settings_from_file(whole, error);
   ASSERT_TRUE(read) << error;
-  EXPECT_EQ(read->call_ms, 15000);
+  EXPECT_EQ(read->timeouts.call_ms, 15000);
 
   InstallationFile too_large{true, std::nullopt, FileRefusal::TooLarge,
                              "is larger than 65536 bytes"};
@@ -90,6 +90,46 @@ TEST(SettingsFile, IsReadWholeOrRefusedWithItsReason) {
   EXPECT_FALSE(rfc32::settings_from_file(bad, error));
   EXPECT_EQ(error, "Rfc32.cfg line 1: CallTimeoutMs must be 1 to 15000 ms");
 }
+
+struct BackendCase {
+  const char* text;
+  rfc32::BackendKind backend;
+  const char* library;
+  const char* error;  // "" when the text is valid
+};
+
+class BackendSettings : public ::testing::TestWithParam<BackendCase> {};
+
+TEST_P(BackendSettings, ChooseTheBackendAndTheLibraryOfTheSdk) {
+  const BackendCase& c = GetParam();
+  std::string error;
+  const auto settings = rfc32::parse_settings(c.text, error);
+  if (*c.error != '\0') {
+    EXPECT_FALSE(settings);
+    EXPECT_EQ(error, c.error);
+    return;
+  }
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(settings->backend, c.backend);
+  EXPECT_EQ(settings->nwrfc_library, c.library);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackendSettings,
+    ::testing::Values(
+        BackendCase{"", rfc32::BackendKind::Simulator, "", ""},
+        BackendCase{"Backend = nwrfc\r\n", rfc32::BackendKind::NwRfc, "", ""},
+        BackendCase{"Backend=NwRfc\nNwRfcLibrary=C:\\SAP RFC\\sapnwrfc.dll\n",
+                    rfc32::BackendKind::NwRfc, "C:\\SAP RFC\\sapnwrfc.dll", ""},
+        BackendCase{"Backend=Simulator\nCallTimeoutMs=300", rfc32::BackendKind::Simulator, "", ""},
+        BackendCase{"Backend=librfc32", rfc32::BackendKind::Simulator, "",
+                    "line 1: Backend must be Simulator or NwRfc"},
+        BackendCase{"NwRfcLibrary=", rfc32::BackendKind::Simulator, "",
+                    "line 1: NwRfcLibrary names no library"},
+        BackendCase{"Backend=NwRfc\nBackend=Simulator", rfc32::BackendKind::Simulator, "",
+                    "line 2: Backend given twice"},
+        BackendCase{"backend=NwRfc", rfc32::BackendKind::Simulator, "",
+                    "line 1: unknown key backend"}));
 
 struct ConnectCase {
   const char* name;
@@ -139,11 +179,6 @@ TEST(SapRfcIni, TheEntryOfTheDestinationEndsAtTheNextDest) {
   EXPECT_EQ(entry->ashost, "prd-host");
   EXPECT_EQ(entry->sysnr, "02");
   EXPECT_EQ(entry->gwhost, "");
-  std::string error;
-  const auto route = rfc32::destination_route(*entry, error);
-  ASSERT_TRUE(route) << error;
-  EXPECT_EQ(route->host, "prd-host");
-  EXPECT_EQ(route->port, 3302);
   EXPECT_FALSE(rfc32::find_destination(ini, "TST"));
 }
 
@@ -161,7 +196,7 @@ class Routing : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(Routing, GatewayWhenBothAreGivenOtherwiseHostAndSystemNumber) {
   const RouteCase& c = GetParam();
   std::string error;
-  const auto route = rfc32::server_route(c.host, c.sysnr, c.gwhost, c.gwservice, error);
+  const auto route = rfc32::simulator::server_route(c.host, c.sysnr, c.gwhost, c.gwservice, error);
   EXPECT_EQ(route ? route->host + ":" + std::to_string(route->port) : error, c.route);
 }
 

@@ -4,6 +4,8 @@
 #include <random>
 #include <sstream>
 
+#include "base/platform/shared_library.h"
+#include "rfclib/backend.h"
 #include "rfclib/internal_tables.h"
 #include "rfclib/library_settings.h"
 
@@ -32,6 +34,18 @@ outcome = return-code 7
 outcome = drop
 [transaction PRD MUTE]
 outcome = silent
+[transaction PRD MSG]
+outcome = abap-message E SU 002 Not authorized for MSG
+[transaction PRD WHO]
+outcome = exception PRD
+
+[system PR2]
+logon = 100 MONITOR Secret-1
+[transaction PR2 WHO]
+outcome = exception PR2
+
+[message-server PRD]
+group = SPACE PRD PR2
 
 [system SLO]
 logon = 100 MONITOR Secret-1
@@ -65,6 +79,45 @@ void SimTest::TearDown() {
   std::filesystem::current_path(previous_directory_);
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
+}
+
+void NwRfcTest::SetUp() {
+  SimTest::SetUp();
+  rfc32::LibrarySettings settings;
+  settings.timeouts = {kConnectTimeoutMs, kCallTimeoutMs};
+  settings.backend = rfc32::BackendKind::NwRfc;
+  settings.nwrfc_library = standin_library();
+  rfc32::override_settings(settings);
+  rfc32::forget_backend();
+}
+
+void NwRfcTest::TearDown() {
+  SimTest::TearDown();
+  rfc32::forget_backend();
+  rfc32::LibrarySettings settings;
+  settings.timeouts = {kConnectTimeoutMs, kCallTimeoutMs};
+  rfc32::override_settings(settings);
+}
+
+std::string standin_library(const std::string& variant) {
+  return KV_NWRFC_STANDIN_DIR + variant + kolvameno::platform::shared_library_file_name("sapnwrfc");
+}
+
+std::vector<std::string>& handler_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+RfcErrorInfo& error_in_handler() {
+  static RfcErrorInfo info;
+  return info;
+}
+
+void sensor_like_handler(const char* operation) {
+  handler_calls().emplace_back(operation);
+  error_in_handler() = RfcErrorInfo{};
+  RfcLastError(&error_in_handler());
+  RfcClose(0);
 }
 
 RfcHandle SimTest::open(const char* system, const char* user, const char* password,
@@ -150,6 +203,46 @@ RfcErrorInfo SimTest::last_error() const {
   RfcErrorInfo info{};
   RfcLastError(&info);
   return info;
+}
+
+std::string outcome_name(const ::testing::TestParamInfo<Outcome>& param) {
+  return *param.param.transaction ? std::string(param.param.transaction) : "unlisted";
+}
+
+void SimTest::expect_outcome(const Outcome& expected) {
+  const RfcHandle handle = open("PRD");
+  ASSERT_NE(handle, 0u) << last_error().message;
+  const CallResult result = call(handle, expected.transaction);
+  EXPECT_EQ(result.code, expected.code);
+  EXPECT_EQ(result.exception, expected.exception);
+  if (*expected.key != '\0') {
+    EXPECT_STREQ(last_error().key, expected.key);
+  }
+  EXPECT_EQ(diagnosis_of(read_file("Dev_Rfc.Trc")), expected.trace);
+  RfcClose(handle);
+}
+
+void SimTest::expect_ok4_answer(const CallResult& result) {
+  EXPECT_EQ(result.subrc, 4);
+  ASSERT_EQ(result.messages.size(), 2u);
+  // BDCMSGCOLL: TCODE 0/20, DYNAME 20/40, DYNUMB 60/4, MSGTYP 64/1, MSGSPRA 65/1, MSGID 66/20,
+  // MSGNR 86/3, MSGV1 89/100, MSGV2 189/100, ...
+  const std::string& first = result.messages[0];
+  EXPECT_EQ(first.substr(0, 20), "ok4                 ");  // the code as it was sent
+  EXPECT_EQ(first.substr(20, 44), std::string(44, ' '));
+  EXPECT_EQ(first.substr(64, 2), "EE");  // type E, logon language E
+  EXPECT_EQ(first.substr(66, 20), "SU                  ");
+  EXPECT_EQ(first.substr(86, 3), "001");
+  EXPECT_EQ(first.substr(89, 100), "ALICE" + std::string(95, ' '));
+  EXPECT_EQ(first.substr(189, 100), "is locked" + std::string(91, ' '));
+  EXPECT_EQ(first.substr(289), std::string(625 - 289, ' '));
+  EXPECT_EQ(result.messages[1].substr(64, 25), "SE00                  344");
+}
+
+std::uint16_t unused_port() {
+  kolvameno::platform::SocketError error;
+  auto probe = kolvameno::platform::listen_loopback(0, error);
+  return kolvameno::platform::local_port(probe);
 }
 
 std::string diagnosis_of(const std::string& trace) {

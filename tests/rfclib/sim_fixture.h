@@ -20,7 +20,9 @@ inline constexpr int kCallTimeoutMs = 400;
 inline constexpr const char* kPassword = "Secret-1";
 
 // The systems every test can use. PRD knows the transactions of the outcome table; SLO takes
-// longer for its logon, SLF for its logoff, than the call timeout allows.
+// longer for its logon, SLF for its logoff, than the call timeout allows. The message server
+// of PRD ("sapmsPRD") has the logon group SPACE of PRD and PR2; transaction WHO raises the
+// exception that names the system that served it.
 extern const char* const kSystems;
 
 // What a call of RFC_CALL_TRANSACTION_USING gave, done the way the sensor does it.
@@ -31,6 +33,16 @@ struct CallResult {
   std::vector<std::string> messages;  // L_ERRORS lines
   std::vector<std::string> batch;     // BT_DATA lines after the call
 };
+
+// What a call of a transaction gives, for a table of cases.
+struct Outcome {
+  const char* transaction;
+  int code;
+  const char* exception;  // as RfcReceive delivers it
+  const char* key;        // of the last error; "" when the call succeeded
+  const char* trace;      // what the trace diagnosis finds; "" for no trace file
+};
+std::string outcome_name(const ::testing::TestParamInfo<Outcome>& param);
 
 class SimTest : public ::testing::Test {
  protected:
@@ -47,10 +59,37 @@ class SimTest : public ::testing::Test {
   void write_file(const std::string& name, const std::string& text) const;
   RfcErrorInfo last_error() const;
 
+  // Opens PRD, calls `expected.transaction` and checks what it gives.
+  void expect_outcome(const Outcome& expected);
+  // The answer of transaction OK4 called as "ok4": SUBRC 4 and two messages in L_ERRORS.
+  static void expect_ok4_answer(const CallResult& result);
+
   sapsim::Server server_;
   std::filesystem::path directory_;
   std::filesystem::path previous_directory_;
 };
+
+// The same against the NwRfc backend, through the SDK stand-in of the build tree.
+class NwRfcTest : public SimTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // What the stand-in was asked to open and close (its record in the working directory).
+  std::string recorded() const { return read_file("nwrfc-parameters.txt"); }
+};
+
+// The stand-in library of the build tree: `variant` "" (the stand-in), "old/" or "partial/".
+std::string standin_library(const std::string& variant = "");
+
+// An error handler that does what the sensor's error report does before it ends the
+// process: reads the last error and closes every connection, from inside the library's call.
+// It notes each operation it is called with.
+void sensor_like_handler(const char* operation);
+std::vector<std::string>& handler_calls();
+RfcErrorInfo& error_in_handler();
+
+// A port that was just free: nothing listens there.
+std::uint16_t unused_port();
 
 // The text the sensor's trace diagnosis finds in a trace file: pieces of at most 99
 // characters; "**** ERROR " clears, "ERROR " takes from the 13th character, "======> " at

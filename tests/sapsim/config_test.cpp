@@ -64,6 +64,23 @@ TEST(Config, ReadsSystemsLogonsDelaysAndOutcomes) {
   EXPECT_EQ(config->systems[1].port, 0);
 }
 
+TEST(Config, ReadsMessageServersAndTheirLogonGroups) {
+  sapsim::ConfigError error;
+  const auto config = sapsim::parse_config(
+      "[system PRD]\n[system PR2]\n"
+      "[message-server prd]\nport = 3600\ngroup = space PRD pr2\nGroup = PUBLIC PR2\n",
+      error);
+  ASSERT_TRUE(config) << error.line << ": " << error.message;
+  ASSERT_EQ(config->message_servers.size(), 1u);
+  const sapsim::MessageServerConfig& server = config->message_servers[0];
+  EXPECT_EQ(server.id, "PRD");
+  EXPECT_EQ(server.port, 3600);
+  ASSERT_EQ(server.groups.size(), 2u);
+  EXPECT_EQ(server.groups[0].name, "SPACE");
+  EXPECT_EQ(server.groups[0].systems, (std::vector<std::string>{"PRD", "PR2"}));
+  EXPECT_EQ(server.groups[1].name, "PUBLIC");
+}
+
 struct OutcomeCase {
   const char* name;
   const char* value;
@@ -93,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"SystemExceptionWithText", "system-exception dump", sapsim::OutcomeKind::SystemException,
                                   "dump"},
                       OutcomeCase{"ReturnCode", "return-code 7", sapsim::OutcomeKind::ReturnCode, ""},
+                      OutcomeCase{"AbapMessage", "abap-message e SU 002 You may not use SU01",
+                                  sapsim::OutcomeKind::AbapMessage, "You may not use SU01"},
                       OutcomeCase{"Drop", "drop", sapsim::OutcomeKind::Drop, ""},
                       OutcomeCase{"Silent", "silent", sapsim::OutcomeKind::Silent, ""}),
     case_name<OutcomeCase>);
@@ -120,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"OnlyAComment", "# only a comment\n", 0, "no system is configured"},
         BadCase{"SettingBeforeASection", "port = 1\n", 1, "a setting before the first section"},
         BadCase{"UnclosedSection", "[system PRD\n", 1, "a section header ends with ']'"},
-        BadCase{"UnknownSection", "[server]\n", 1, "a section is [system SID] or [transaction SID CODE], not [server]"},
+        BadCase{"UnknownSection", "[server]\n", 1,
+                "a section is [system SID], [transaction SID CODE] or [message-server SID], not "
+                "[server]"},
         BadCase{"ShortSystemId", "[system PR]\n", 1,
                 "a system ID is 3 letters or digits beginning with a letter, not \"PR\""},
         BadCase{"SystemIdBeginsWithADigit", "[system 1PR]\n", 1,
@@ -144,7 +165,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "a transaction code has at most 20 characters"},
         BadCase{"UnknownOutcome", "[system PRD]\n[transaction PRD T]\noutcome = maybe\n", 3,
                 "an outcome is success, failure [TEXT], exception [TEXT], system-exception "
-                "[TEXT], return-code N, drop or silent, not \"maybe\""},
+                "[TEXT], abap-message TYPE ID NUMBER TEXT, return-code N, drop or silent, not "
+                "\"maybe\""},
+        BadCase{"AbapMessageOfTypeW", "[system PRD]\n[transaction PRD T]\noutcome = abap-message W SU 002 text\n", 3,
+                "an ABAP message that ends a call has the type E, A or X"},
+        BadCase{"AbapMessageWithoutText", "[system PRD]\n[transaction PRD T]\noutcome = abap-message E SU 002\n", 3,
+                "abap-message needs its text after type, ID and number"},
+        BadCase{"GroupWithoutSystems", "[system PRD]\n[message-server PRD]\ngroup = SPACE\n", 3,
+                "a group is: name, then the systems that serve it"},
+        BadCase{"GroupTwice", "[system PRD]\n[message-server PRD]\ngroup = SPACE PRD\ngroup = space PRD\n", 4,
+                "logon group SPACE is given twice"},
+        BadCase{"GroupOfAnUnknownSystem", "[system PRD]\n[message-server PRD]\ngroup = SPACE PRD QAS\n", 0,
+                "logon group SPACE of message server PRD names system QAS, which is not "
+                "configured"},
+        BadCase{"MessageServerTwice", "[system PRD]\n[message-server PRD]\n[message-server prd]\n", 3,
+                "the message server of PRD is configured twice"},
+        BadCase{"UnknownMessageServerSetting", "[system PRD]\n[message-server PRD]\ncolour = red\n", 3,
+                "unknown setting \"colour\" of a message server"},
+        BadCase{"PortOfASystemAndAMessageServer", "[system PRD]\nport = 3600\n[message-server PRD]\nport = 3600\n", 0,
+                "port 3600 is given twice"},
         BadCase{"ReturnCodeNotANumber", "[system PRD]\n[transaction PRD T]\noutcome = return-code x\n", 3,
                 "return-code needs a whole number, not \"x\""},
         BadCase{"SubrcWithoutSuccess", "[system PRD]\n[transaction PRD T]\noutcome = drop\nsubrc = 4\n", 2,
@@ -156,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FiveMessageVariables", "[system PRD]\n[transaction PRD T]\nmessage = S 00 1 a|b|c|d|e\n", 3,
                 "a message has at most 4 variables"},
         BadCase{"PortOfTwoSystems", "[system PRD]\nport = 3300\n[system QAS]\nport = 3300\n", 0,
-                "port 3300 is given to two systems"}),
+                "port 3300 is given twice"}),
     case_name<BadCase>);
 
 }  // namespace

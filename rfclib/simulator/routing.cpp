@@ -1,8 +1,8 @@
-#include "rfclib/routing.h"
+#include "rfclib/simulator/routing.h"
 
 #include "base/ascii.h"
 
-namespace rfc32 {
+namespace rfc32::simulator {
 
 namespace {
 
@@ -12,8 +12,6 @@ bool digits(const std::string& text, std::size_t from) {
     if (!kolvameno::is_digit(text[i])) return false;
   return true;
 }
-
-std::string text_of(const char* field) { return field != nullptr ? field : ""; }
 
 }  // namespace
 
@@ -59,22 +57,21 @@ std::optional<Route> server_route(const std::string& host, int sysnr, const std:
   return Route{host, static_cast<std::uint16_t>(3300 + sysnr)};
 }
 
-std::optional<Route> options_route(const RfcOpenOptions& options, std::string& error) {
-  if (options.connection_options == nullptr) {
-    error = "no connection options given";
-    return std::nullopt;
-  }
-  if (options.mode == 1) {
-    const auto* gateway = static_cast<const RfcGatewayRecord*>(options.connection_options);
-    return gateway_route(text_of(gateway->gwhost), text_of(gateway->gwservice), error);
-  }
-  if (options.mode != 0) {
-    error = "open mode " + std::to_string(options.mode) + " is not 0 or 1";
-    return std::nullopt;
-  }
-  const auto* server = static_cast<const RfcHostRecord*>(options.connection_options);
-  return server_route(text_of(server->hostname), server->sysnr, text_of(server->gwhost),
-                      text_of(server->gwservice), error);
+std::optional<Route> request_route(const OpenRequest& request, std::string& error) {
+  if (request.kind == LogonKind::R2Gateway)
+    return gateway_route(request.gwhost, request.gwservice, error);
+  return server_route(request.host, request.sysnr, request.gwhost, request.gwservice, error);
 }
 
-}  // namespace rfc32
+std::optional<Route> message_server_route(const OpenRequest& request, std::string& error) {
+  const std::string& service = request.msserv;
+  if (service.empty() || service.size() > 5 || !digits(service, 0) || std::stoi(service) < 1 ||
+      std::stoi(service) > 65535) {
+    error = service.empty() ? "no message server service (MSSERV) given"
+                            : "message server service " + service + " is not a port number";
+    return std::nullopt;
+  }
+  return Route{request.mshost, static_cast<std::uint16_t>(std::stoi(service))};
+}
+
+}  // namespace rfc32::simulator

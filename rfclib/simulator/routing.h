@@ -1,4 +1,5 @@
-// Where a connection goes: the host and port of the system's gateway or application server.
+// Where a connection of the simulator backend goes: the host and port of the system's
+// gateway or application server.
 //
 // With both a gateway host and a gateway service, the connection goes to the gateway;
 // otherwise to the host name at port 3300 + system number. An R/2 system is always reached
@@ -9,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "rfc32.h"
+#include "rfclib/open_request.h"
 
-namespace rfc32 {
+namespace rfc32::simulator {
 
 struct Route {
   std::string host;
@@ -30,7 +31,12 @@ std::optional<Route> server_route(const std::string& host, int sysnr, const std:
 std::optional<Route> gateway_route(const std::string& gwhost, const std::string& gwservice,
                                    std::string& error);
 
-// The route an open-option record names (mode 0: RfcHostRecord, mode 1: RfcGatewayRecord).
-std::optional<Route> options_route(const RfcOpenOptions& options, std::string& error);
+// The route of a request to an application server or an R/2 gateway (a load-balanced
+// request is routed by its message server).
+std::optional<Route> request_route(const OpenRequest& request, std::string& error);
 
-}  // namespace rfc32
+// Where the message server of a load-balanced request listens: its host, and MSSERV as a port
+// number (this backend reads no services file). Nothing, with `error`, otherwise.
+std::optional<Route> message_server_route(const OpenRequest& request, std::string& error);
+
+}  // namespace rfc32::simulator

@@ -1,0 +1,106 @@
+#include "rfclib/nwrfc/call_job.h"
+
+#include <cstring>
+
+#include "rfc32.h"
+#include "rfclib/nwrfc/sap_text.h"
+
+namespace rfc32::nwrfc {
+
+namespace {
+
+// A CHAR or NUM field of `length` characters as 8-bit text of exactly that length.
+bool read_chars(const Sdk& sdk, DataContainer* container, const std::string& name,
+                unsigned int length, std::string& text, ErrorInfo& error) {
+  std::u16string units(length, u' ');
+  if (sdk.get_chars(container, to_sap(name).c_str(), units.data(), length, &error) != kRfcOk)
+    return false;
+  text = from_sap(units.data(), units.size());
+  text.resize(length, ' ');  // a character of two units comes back as one '?'
+  return true;
+}
+
+bool set_values(CallJob& job, DataContainer* function) {
+  const Sdk& sdk = *job.sdk;
+  for (std::size_t i = 0; i < job.shape.exporting.size(); ++i) {
+    const std::u16string value = to_sap(job.exporting_values[i]);
+    if (sdk.set_chars(function, to_sap(job.shape.exporting[i].name).c_str(), value.data(),
+                      static_cast<unsigned int>(value.size()), &job.error) != kRfcOk)
+      return false;
+  }
+  return true;
+}
+
+bool read_importing(CallJob& job, DataContainer* function) {
+  const Sdk& sdk = *job.sdk;
+  for (const FieldShape& field : job.shape.importing) {
+    std::string value;
+    if (field.type == RFC_TYPE_INT) {
+      int number = 0;
+      if (sdk.get_int(function, to_sap(field.name).c_str(), &number, &job.error) != kRfcOk)
+        return false;
+      value.assign(reinterpret_cast<const char*>(&number), sizeof number);
+    } else if (!read_chars(sdk, function, field.name, field.length, value, job.error)) {
+      return false;
+    }
+    job.importing_values.push_back(std::move(value));
+  }
+  return true;
+}
+
+// The rows of every table, each laid into a line of the caller's length: every element of
+// the structure at its offset, the rest blank.
+bool read_tables(CallJob& job, DataContainer* function) {
+  const Sdk& sdk = *job.sdk;
+  std::size_t total = 0;
+  for (std::size_t t = 0; t < job.shape.tables.size(); ++t) {
+    const TableShape& table = job.shape.tables[t];
+    const unsigned int line_length = job.line_lengths[t];
+    DataContainer* rows = nullptr;
+    unsigned int count = 0;
+    if (sdk.get_table(function, to_sap(table.name).c_str(), &rows, &job.error) != kRfcOk ||
+        sdk.get_row_count(rows, &count, &job.error) != kRfcOk)
+      return false;
+    total += static_cast<std::size_t>(count) * line_length;
+    if (total > kMaxAnswerBytes) {
+      job.problem = "the answer's tables hold more than 64 MiB";
+      return false;
+    }
+    std::string lines(static_cast<std::size_t>(count) * line_length, ' ');
+    for (unsigned int row = 0; row < count; ++row) {
+      if (sdk.move_to(rows, row, &job.error) != kRfcOk) return false;
+      char* line = lines.data() + static_cast<std::size_t>(row) * line_length;
+      for (const StructureElement& element : table.line.elements) {
+        std::string text;
+        if (!read_chars(sdk, rows, element.name, element.length, text, job.error)) return false;
+        std::memcpy(line + element.offset, text.data(), text.size());
+      }
+    }
+    job.table_lines.push_back(std::move(lines));
+  }
+  return true;
+}
+
+}  // namespace
+
+void run_call(CallJob& job) {
+  const Sdk& sdk = *job.sdk;
+  job.stage = CallJob::Stage::Prepare;
+  FunctionDescription* description = describe(sdk, job.shape, job.error);
+  if (description == nullptr) return;
+  DataContainer* function = sdk.create_function(description, &job.error);
+  if (function == nullptr) return;
+  if (set_values(job, function)) {
+    job.stage = CallJob::Stage::Invoke;
+    job.rc = sdk.invoke(job.connection, function, &job.error);
+    if (job.rc == kRfcOk) {
+      job.stage = CallJob::Stage::Read;
+      if (read_importing(job, function) && read_tables(job, function))
+        job.stage = CallJob::Stage::Done;
+    }
+  }
+  ErrorInfo ignored{};
+  sdk.destroy_function(function, &ignored);
+}
+
+}  // namespace rfc32::nwrfc

@@ -1,0 +1,43 @@
+#include "rfclib/nwrfc/sap_text.h"
+
+namespace rfc32::nwrfc {
+
+std::u16string to_sap(std::string_view text) {
+  std::u16string units(text.size(), u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    units[i] = static_cast<SapUc>(static_cast<unsigned char>(text[i]));
+  return units;
+}
+
+std::string from_sap(const SapUc* units, std::size_t count) {
+  std::string text;
+  text.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const SapUc unit = units[i];
+    if (unit <= 0xFF) {
+      text.push_back(static_cast<char>(static_cast<unsigned char>(unit)));
+      continue;
+    }
+    text.push_back('?');
+    // A high surrogate followed by a low one is a single character.
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    if (high && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) ++i;
+  }
+  return text;
+}
+
+std::string from_sap_field(const SapUc* field, std::size_t capacity) {
+  std::size_t length = 0;
+  while (length < capacity && field[length] != 0) ++length;
+  return from_sap(field, length);
+}
+
+void put_sap_field(SapUc* field, std::size_t capacity, std::string_view text) {
+  if (capacity == 0) return;
+  const std::size_t n = text.size() < capacity ? text.size() : capacity - 1;
+  for (std::size_t i = 0; i < n; ++i)
+    field[i] = static_cast<SapUc>(static_cast<unsigned char>(text[i]));
+  field[n] = 0;
+}
+
+}  // namespace rfc32::nwrfc
