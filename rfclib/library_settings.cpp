@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/visible_text.h"
 #include "base/platform/installation.h"
 
 namespace rfc32 {
@@ -77,7 +78,7 @@ bool set_value(LibrarySettings& settings, std::string_view key, std::string_view
     settings.nwrfc_library = std::string(value);
     return true;
   }
-  problem = "unknown key " + name;
+  problem = "unknown key " + kolvameno::visible_text(key);
   return false;
 }
 

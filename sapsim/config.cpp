@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/visible_text.h"
 
 namespace sapsim {
 
@@ -66,8 +67,10 @@ class Parser {
   std::optional<Config> finish();
 
  private:
-  bool fail(std::string message) {
-    error_ = ConfigError{line_, std::move(message)};
+  // What a message quotes of the file is shown visibly: a bad byte never reaches the
+  // console as itself (the fixed words are plain ASCII, which stays as it is).
+  bool fail(const std::string& message) {
+    error_ = ConfigError{line_, kolvameno::visible_text(message)};
     return false;
   }
   bool section(std::string_view header);

@@ -1,8 +1,7 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
+#include "base/platform/regular_file.h"
 #include "tools/commands.h"
 #include "config/settings.h"
 #include "config/system_profile.h"
@@ -32,10 +31,15 @@ int run_check(const CommandLine& line, ToolIo& io) {
   const std::string& path = line.operands.front();
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return refuse(io, path + " is a directory");
-  // Text mode, as the sensor opens its profiles.
-  std::FILE* opened = std::fopen(path.c_str(), "r");
-  if (opened == nullptr) return refuse(io, "cannot open " + path + ": " + std::strerror(errno));
-  platform::TextFile file(opened);
+  // Text mode, and only a regular file within the bound, as the sensor opens its profiles.
+  const platform::OpenedFile opened =
+      platform::open_regular_file(path, true, platform::kTextFileLimit);
+  if (opened.file == nullptr) {
+    return refuse(io, "cannot open " + path + ": it " +
+                          platform::refusal_text(opened.refusal, platform::kTextFileLimit,
+                                                 opened.error_code));
+  }
+  platform::TextFile file(opened.file, platform::kTextFileLimit);
 
   const std::string name = base_name(path);
   SystemProfile profile;

@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/platform/files.h"
 #include "base/platform/new_file.h"
+#include "base/platform/regular_file.h"
 #include "tools/commands.h"
 #include "config/profile_writer.h"
 #include "tools/field_rules.h"
@@ -37,9 +38,9 @@ std::optional<std::string> write_profile(const std::string& path, const std::str
 
 // Reads the written file back with the sensor's reader, as the single run would.
 std::optional<std::string> read_back(const std::string& path, const SystemProfile& expected) {
-  std::FILE* opened = std::fopen(path.c_str(), "r");
+  std::FILE* opened = platform::open_regular_file(path, true, platform::kTextFileLimit).file;
   if (opened == nullptr) return "cannot read " + path + " back";
-  platform::TextFile file(opened);
+  platform::TextFile file(opened, platform::kTextFileLimit);
   SystemProfile read;
   if (MaybeFailure failure =
           read_system_profile(file, kSingleRunPieceWidth, base_name(path), read)) {

@@ -1,22 +1,16 @@
 #include "tools/profile_display.h"
 
+#include "base/visible_text.h"
+
 namespace kolvameno::tool {
 
 std::string shown_value(std::string_view value) {
-  static const char kHex[] = "0123456789ABCDEF";
+  // Control characters as \xHH, backslashes doubled, the 8-bit letters as they are; and the
+  // quotes around the value escaped inside it.
   std::string text = "\"";
-  for (char c : value) {
-    const auto code = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text.push_back('\\');
-      text.push_back(c);
-    } else if (code < 0x20 || code == 0x7F) {
-      text += "\\x";
-      text.push_back(kHex[code >> 4]);
-      text.push_back(kHex[code & 0x0F]);
-    } else {
-      text.push_back(c);
-    }
+  for (const char c : visible_text(value, true)) {
+    if (c == '"') text.push_back('\\');
+    text.push_back(c);
   }
   text.push_back('"');
   return text;

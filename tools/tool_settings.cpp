@@ -1,4 +1,6 @@
-#include <fstream>
+#include <sstream>
+
+#include "base/platform/regular_file.h"
 
 #include "tools/commands.h"
 #include "config/settings.h"
@@ -12,8 +14,12 @@ std::optional<std::string> load_tool_settings(const std::optional<std::string>& 
     }
     return std::nullopt;
   }
-  std::ifstream text(*config_file, std::ios::binary);
-  if (!text) return "cannot read the settings file " + *config_file;
+  // Read whole within the bound of a settings file, as the sensor reads its own.
+  platform::FileContent content = platform::read_regular_file(*config_file, kSettingsFileLimit);
+  if (!content.bytes) {
+    return "cannot read the settings file " + *config_file + ": it " + content.reason;
+  }
+  std::istringstream text(std::move(*content.bytes));
   Settings loaded;
   if (MaybeFailure failure = parse_settings(text, loaded)) {
     return "settings file " + *config_file + ": " + failure->message;

@@ -11,6 +11,8 @@ void print(std::string_view text) {
 
 void flush_output() { std::fflush(stdout); }
 
+bool finish_output() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
+
 void exit_process(int exit_code) {
   std::fflush(stdout);
   std::exit(exit_code);

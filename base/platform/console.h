@@ -14,6 +14,11 @@ void print(std::string_view text);
 // Pushes what was printed to the reader at once (the item run prints as it goes).
 void flush_output();
 
+// Flushes standard output; false when anything printed could not be written whole (a full
+// disk, a closed reader), so that the program does not report success for a document the
+// monitoring host never got.
+bool finish_output();
+
 // Flushes standard output and ends the process with `exit_code`.
 [[noreturn]] void exit_process(int exit_code);
 

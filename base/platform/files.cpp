@@ -9,14 +9,6 @@
 #include "base/platform/path_mapping.h"
 #include "base/platform/regular_file.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace kolvameno::platform {
 
@@ -25,11 +17,9 @@ namespace {
 #ifdef _WIN32
 // The C runtime opens text files in text mode and turns CR LF into LF itself.
 constexpr bool kEmulateTextMode = false;
-constexpr const char* kTextReadMode = "r";
 #else
 // POSIX has no text mode: the same translation is done while reading.
 constexpr bool kEmulateTextMode = true;
-constexpr const char* kTextReadMode = "rb";
 #endif
 
 constexpr int kCtrlZ = 0x1A;
@@ -158,13 +148,7 @@ std::unique_ptr<TextFile> open_text_file(std::string_view windows_path, std::uin
   }
   // From the first line that begins inside the tail: a seek to the byte before it, then on
   // to the byte after the next line feed (that byte itself, when it is one).
-  const auto start = static_cast<std::int64_t>(opened.size - tail - 1);
-#ifdef _WIN32
-  const bool sought = _fseeki64(opened.file, start, SEEK_SET) == 0;
-#else
-  const bool sought = fseeko(opened.file, static_cast<off_t>(start), SEEK_SET) == 0;
-#endif
-  if (!sought) {
+  if (!seek_to(opened.file, opened.size - tail - 1)) {
     std::fclose(opened.file);
     return nullptr;
   }
@@ -199,37 +183,7 @@ std::FILE* open_binary_read(std::string_view windows_path, std::uint64_t limit) 
 
 std::FILE* create_binary(std::string_view windows_path) {
   const std::optional<std::string> path = native_path(windows_path);
-  if (!path) return nullptr;
-#ifdef _WIN32
-  std::FILE* file = std::fopen(path->c_str(), "wb");
-  if (file == nullptr) return nullptr;
-  // A device name (CON, NUL, a pipe) would take the bytes; only a disk file is written.
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-#else
-  // Non-blocking, so that a FIFO under the name fails at once (without a reader) instead of
-  // waiting; anything but a regular file is then refused before a byte goes to it.
-  int fd;
-  do {
-    fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) ::close(fd);
-  return file;
-#endif
+  return path ? create_regular_file(*path) : nullptr;
 }
 
 bool remove_file(std::string_view windows_path) {

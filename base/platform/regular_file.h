@@ -53,4 +53,17 @@ struct FileContent {
 // ever cut: the content is the whole file or there is none.
 FileContent read_regular_file(const std::string& native_path, std::uint64_t limit);
 
+// Creates the file at `native_path` for writing in binary, replacing a regular file of that
+// name; never waits on a FIFO under the name, nor writes into anything but a regular file
+// (a device, a console, a pipe). Null when it cannot be created so.
+std::FILE* create_regular_file(const std::string& native_path);
+
+// Moves the reading of `file` to byte `offset` from its start (files past 2 GiB too).
+bool seek_to(std::FILE* file, std::uint64_t offset);
+
+// Makes a write past the process's file-size limit fail as a write to a full disk does
+// (POSIX: its signal, which would end the process, is ignored), so that the program
+// reports it instead of vanishing. Nothing to do on Windows.
+void fail_writes_past_file_size_limit();
+
 }  // namespace kolvameno::platform

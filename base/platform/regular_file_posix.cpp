@@ -1,10 +1,10 @@
-#ifndef _WIN32
-
+// The regular files of regular_file.h on POSIX: opened without blocking, checked by fstat.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "base/platform/regular_file.h"
 
@@ -59,6 +59,31 @@ OpenedFile open_regular_file(const std::string& native_path, bool /*text_mode*/,
   return opened;
 }
 
-}  // namespace kolvameno::platform
+std::FILE* create_regular_file(const std::string& native_path) {
+  // Non-blocking, so that a FIFO under the name fails at once (without a reader) instead of
+  // waiting; anything but a regular file is then refused before a byte goes to it.
+  int fd;
+  do {
+    fd = ::open(native_path.c_str(),
+                O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
 
-#endif  // !_WIN32
+void fail_writes_past_file_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
+
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+}  // namespace kolvameno::platform

@@ -1,5 +1,4 @@
-#ifdef _WIN32
-
+// The regular files of regular_file.h on Windows: only a disk file is one.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -80,6 +79,22 @@ OpenedFile open_regular_file(const std::string& native_path, bool text_mode,
   return opened;
 }
 
-}  // namespace kolvameno::platform
+std::FILE* create_regular_file(const std::string& native_path) {
+  std::FILE* file = std::fopen(native_path.c_str(), "wb");
+  if (file == nullptr) return nullptr;
+  // A device name (CON, NUL, a pipe) would take the bytes; only a disk file is written.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
 
-#endif  // _WIN32
+void fail_writes_past_file_size_limit() {}
+
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
+}  // namespace kolvameno::platform

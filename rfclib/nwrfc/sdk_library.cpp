@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/platform/installation.h"
+#include "base/platform/regular_file.h"
 #include "base/platform/shared_library.h"
 
 namespace rfc32::nwrfc {
@@ -62,8 +63,9 @@ Sdk functions_of(const platform::SharedLibrary& library, std::string& missing) {
   return sdk;
 }
 
+// Only a regular file counts: a FIFO under the name is not waited for.
 bool file_exists(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = platform::open_regular_file(path, false, 0).file;
   if (file == nullptr) return false;
   std::fclose(file);
   return true;

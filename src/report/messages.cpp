@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/visible_text.h"
+
 namespace kolvameno::msg {
 
 namespace {
@@ -74,6 +76,8 @@ std::string global_sensor_not_found(std::string_view second_argument) {
   return make("Error 1030: Global Sensor ", second_argument, " not found...");
 }
 
+// The settings messages show what they quote of the file through visible_text(): a bad byte
+// of a bad file (a NUL, a line end, an escape) never reaches standard output as itself.
 std::string settings_unreadable() {
   return "Error 1090: Settings-File Kolvameno.cfg cannot be read...";
 }
@@ -82,15 +86,15 @@ std::string settings_malformed_line(int line_number) {
               " in Settings-File Kolvameno.cfg found...");
 }
 std::string settings_unknown_key(int line_number, std::string_view key) {
-  return make("Error 1092: Unknown Setting " + std::string(key) + " at Line ",
+  return make("Error 1092: Unknown Setting " + visible_text(key) + " at Line ",
               line_text(line_number), " in Settings-File Kolvameno.cfg found...");
 }
 std::string settings_duplicate_key(int line_number, std::string_view key) {
-  return make("Error 1093: Setting " + std::string(key) + " given twice at Line ",
+  return make("Error 1093: Setting " + visible_text(key) + " given twice at Line ",
               line_text(line_number), " in Settings-File Kolvameno.cfg...");
 }
 std::string settings_bad_output_mode(int line_number, std::string_view value) {
-  return make("Error 1094: Invalid OutputMode " + std::string(value) + " at Line ",
+  return make("Error 1094: Invalid OutputMode " + visible_text(value) + " at Line ",
               line_text(line_number), " in Settings-File Kolvameno.cfg found...");
 }
 // The key itself is a secret: the message names only the line.
@@ -99,7 +103,7 @@ std::string settings_bad_password_key(int line_number) {
               " in Settings-File Kolvameno.cfg found...");
 }
 std::string settings_bad_drive(int line_number, std::string_view key) {
-  return make("Error 1096: Invalid Drive-Directory " + std::string(key) + " at Line ",
+  return make("Error 1096: Invalid Drive-Directory " + visible_text(key) + " at Line ",
               line_text(line_number), " in Settings-File Kolvameno.cfg found...");
 }
 

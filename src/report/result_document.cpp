@@ -6,6 +6,17 @@ namespace kolvameno {
 
 namespace {
 
+// Room kept free while the text element is open, for all that must still follow it in a
+// document: the element's end, the four channels of a check (each well under 200
+// characters) and the document's end. So a free text too long for the document is
+// shortened inside its element, and the document still closes whole.
+constexpr std::size_t kClosingRoom = 1024;
+
+bool& text_open() {
+  static bool open = false;
+  return open;
+}
+
 std::string& document() {
   static std::string text = [] {
     std::string empty;
@@ -28,11 +39,15 @@ constexpr std::string_view kErrorTail = "</Text>\n</Prtg>\n";
 
 const std::string& document_text() { return document(); }
 
-void clear_document() { document().clear(); }
+void clear_document() {
+  document().clear();
+  text_open() = false;
+}
 
 void append_document(std::string_view text) {
   std::string& content = document();
-  const std::size_t room = kDocumentCapacity - content.size();
+  const std::size_t limit = text_open() ? kDocumentCapacity - kClosingRoom : kDocumentCapacity;
+  const std::size_t room = content.size() < limit ? limit - content.size() : 0;
   content.append(text.substr(0, room));
 }
 
@@ -41,9 +56,13 @@ void BeginDocument() {
   if (writes_prtg_xml()) append_document("\n<Prtg>\n");
 }
 
-void BeginText() { append_document(writes_prtg_xml() ? "\n<Text>" : "\n# "); }
+void BeginText() {
+  append_document(writes_prtg_xml() ? "\n<Text>" : "\n# ");
+  text_open() = true;
+}
 
 void EndText() {
+  text_open() = false;
   if (writes_prtg_xml()) {
     append_document("</Text>\n");
   } else if (report_style().output_mode == OutputMode::Ferrask &&

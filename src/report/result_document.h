@@ -1,8 +1,12 @@
 // The result document: the one text in which the sensor's output accumulates.
 //
 // It holds at most kDocumentCapacity characters; an append that would pass the capacity
-// keeps what fits and drops the rest, so no input can overrun it. Its frame operations write
-// the dialect of the report style's output mode (report/report_style.h).
+// keeps what fits and drops the rest, so no input can overrun it. Between BeginText and
+// EndText the text keeps room free for what a document must still hold after it (the
+// element's end, the channels, the document's end): a free text too long for the document
+// is shortened inside its element, never the frame, so a document always ends whole. Its
+// frame operations write the dialect of the report style's output mode
+// (report/report_style.h).
 #pragma once
 
 #include <cstddef>

@@ -30,19 +30,33 @@ bool names_local_file(const std::string& destination) {
   return destination.find_first_of("\\/:") == std::string::npos;
 }
 
-// Copies the open per-destination file byte for byte to "SapRfc.ini". The copy is written
-// beside it and moved into place in one step, so that the libraries of other checks in the
-// same working directory never read it half written; a copy that cannot be made in full
-// (a full disk) leaves "SapRfc.ini" as it was and gives false.
+// Whether the per-destination file of `destination` is "SapRfc.ini" itself (the
+// destination INI, in any case, as Windows finds file names): it is then already in place.
+bool is_library_config(const std::string& destination) {
+  return upper_cased(destination) == "INI";
+}
+
+// Copies the open per-destination file byte for byte to "SapRfc.ini", at most
+// kDestinationFileLimit bytes. The copy is written beside it and moved into place in one
+// step, so that the libraries of other checks in the same working directory never read it
+// half written; a copy that cannot be made in full (a full disk) leaves "SapRfc.ini" as it
+// was and gives false.
 bool copy_to_library_config(std::FILE* source) {
   const std::optional<std::string> path = platform::native_path(kLibraryConfigFileName);
   if (!path) return false;
   platform::FileReplacement target(*path);
   if (target.file() == nullptr) return false;
   char buffer[4096];
+  std::uint64_t copied = 0;
   for (;;) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, source);
-    if (got > 0 && std::fwrite(buffer, 1, got, target.file()) != got) return false;
+    copied += got;
+    // The file was within its bound when it was opened; one that grows past it meanwhile
+    // is not copied on for ever.
+    if (copied > kDestinationFileLimit ||
+        (got > 0 && std::fwrite(buffer, 1, got, target.file()) != got)) {
+      return false;
+    }
     if (got < sizeof buffer) break;
   }
   return !std::ferror(source) && target.commit();
@@ -51,7 +65,7 @@ bool copy_to_library_config(std::FILE* source) {
 RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source) {
   platform::print("* SapRfc.Ini.......: " + profile.destination + "<\n");
   platform::flush_output();
-  bool copied = copy_to_library_config(source);
+  bool copied = is_library_config(profile.destination) || copy_to_library_config(source);
   std::fclose(source);
   if (!copied) return 0;
 
@@ -114,7 +128,8 @@ RfcHandle open_connection(const SystemProfile& profile) {
   RfcHandle handle = 0;
   std::FILE* per_destination =
       names_local_file(profile.destination)
-          ? platform::open_binary_read(kDestinationFilePrefix + profile.destination)
+          ? platform::open_binary_read(kDestinationFilePrefix + profile.destination,
+                                       kDestinationFileLimit)
           : nullptr;
   if (per_destination) {
     handle = open_with_connect_string(profile, per_destination);

@@ -52,7 +52,7 @@ void take_error_text(const std::string& line, std::string& error_text) {
 }  // namespace
 
 std::string diagnose_trace() {
-  auto file = platform::open_text(kTraceFileName);
+  auto file = platform::open_text_tail(kTraceFileName, kTraceTailBytes);
   if (!file) return msg::trace_file_missing();
 
   // Checks that share the working directory append their blocks to the one trace file, so

@@ -2,9 +2,17 @@
 #include <string>
 #include <vector>
 
+#include "base/platform/console.h"
+#include "base/platform/regular_file.h"
 #include "run/startup.h"
 
 int main(int argc, char** argv) {
+  namespace platform = kolvameno::platform;
+  platform::fail_writes_past_file_size_limit();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return kolvameno::run_sensor(arguments);
+  const int exit_code = kolvameno::run_sensor(arguments);
+  // Success only with the whole document delivered: a document that could not be written
+  // out is a failure, whatever the check found.
+  if (!platform::finish_output() && exit_code == 0) return 2;
+  return exit_code;
 }

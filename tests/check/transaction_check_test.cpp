@@ -246,6 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OutcomeCase>& param) { return param.param.name; });
 
 struct ItemCase {
+  const char* name;
   std::string item_name;
   std::string printed_label;  // empty: nothing printed
 };
@@ -280,11 +281,13 @@ TEST_P(ItemReportTest, OnlyTheItemsChannelIsPrintedUnderTheSystemsName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, ItemReportTest,
-                         ::testing::Values(ItemCase{"RFC-Open Time", "sapdev01"},
-                                           ItemCase{"Processing Time", "sapdev01"},
-                                           ItemCase{"Response Time", ""},
-                                           ItemCase{"processing time", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Items, ItemReportTest,
+    ::testing::Values(ItemCase{"RfcOpenTime", "RFC-Open Time", "sapdev01"},
+                      ItemCase{"ProcessingTime", "Processing Time", "sapdev01"},
+                      ItemCase{"ResponseTimeIsTheRunsToReport", "Response Time", ""},
+                      ItemCase{"NameInSmallLetters", "processing time", ""}),
+    [](const ::testing::TestParamInfo<ItemCase>& param) { return std::string(param.param.name); });
 
 TEST_F(TransactionCheckTest, ItemChannelUsesTheLabelAsNameInStatisticLines) {
   set_report_style(ReportStyle{OutputMode::Dunmoric, std::nullopt});

@@ -76,6 +76,20 @@ TEST(Settings, EveryFaultHasItsMessage) {
        "Error 1095: Invalid PasswordKey at Line 1 in Settings-File Kolvameno.cfg found..."},
       {"PasswordKey=" + kKeyHex.substr(0, 62) + "00\n",  // a zero byte
        "Error 1095: Invalid PasswordKey at Line 1 in Settings-File Kolvameno.cfg found..."},
+      // What a message quotes of a bad file shows its bad bytes visibly, never as they are:
+      // a NUL, an escape, a lone CR, bytes of another code page, and the backslash itself.
+      {std::string("Out\0put=EXEXML\n", 15),
+       "Error 1092: Unknown Setting Out\\x00put at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"OutputMode=\x1b[2JEXEXML\n",
+       "Error 1094: Invalid OutputMode \\x1B[2JEXEXML at Line 1 in Settings-File Kolvameno.cfg "
+       "found..."},
+      {"OutputMode=EX\rEXML\n",
+       "Error 1094: Invalid OutputMode EX\\x0DEXML at Line 1 in Settings-File Kolvameno.cfg "
+       "found..."},
+      {"Ausgabe\xe4=1\nC:\\x=1\n",
+       "Error 1092: Unknown Setting Ausgabe\\xE4 at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"C:\\x=1\n",
+       "Error 1092: Unknown Setting C:\\\\x at Line 1 in Settings-File Kolvameno.cfg found..."},
   };
   for (const auto& [text, message] : cases) {
     Settings out;

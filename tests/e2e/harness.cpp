@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,11 +247,16 @@ struct Command {
   std::vector<char*> argv;
   std::vector<char*> envp;
   std::string directory;
+  std::string output_file;  // standard output there instead of into the pipe
+  bool ignore_file_size_signal = false;
 };
 
 Command make_command(std::vector<std::string> line, const Environment& launcher_environment,
-                     const Environment& run_environment, std::string directory) {
+                     const RunOptions& options, std::string directory) {
+  const Environment& run_environment = options.environment;
   Command command;
+  command.output_file = options.output_file ? options.output_file->string() : "";
+  command.ignore_file_size_signal = options.file_size_limit && running_under_wine();
   std::map<std::string, std::string> variables;
   for (char** each = environ; *each != nullptr; ++each) {
     const std::string entry(*each);
@@ -302,9 +308,17 @@ bool start_child(Command& command, const RunOptions& options, const Gate& gate, 
       }
     }
     const int input = options.input ? in_pipe[0] : open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0 ||
-        chdir(command.directory.c_str()) != 0) {
+    const int output = command.output_file.empty()
+                           ? out_pipe[1]
+                           : open(command.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        dup2(err_pipe[1], 2) < 0 || chdir(command.directory.c_str()) != 0) {
       _exit(126);
+    }
+    if (options.file_size_limit) {
+      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      if (command.ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
     }
     execve(command.argv[0], command.argv.data(), command.envp.data());
     if (errno == ENOENT) {
@@ -447,8 +461,7 @@ void report(std::string_view name, const RunOptions& options, RunResult& result)
 RunResult Installation::run(std::string_view name, const std::vector<std::string>& arguments,
                             const RunOptions& options) const {
   Command command = make_command(launcher_.command(installed_program(name), arguments),
-                                 launcher_.environment(*this), options.environment,
-                                 work().string());
+                                 launcher_.environment(*this), options, work().string());
   std::vector<Child> children(1);
   if (!start_child(command, options, Gate{}, children[0])) return RunResult{};
   children[0].deadline = Clock::now() + options.timeout;
@@ -465,8 +478,8 @@ std::vector<RunResult> Installation::run_together(
   std::vector<Command> commands;
   commands.reserve(argument_lists.size());
   for (const auto& arguments : argument_lists) {
-    commands.push_back(make_command(launcher_.command(program, arguments), environment,
-                                    options.environment, work().string()));
+    commands.push_back(make_command(launcher_.command(program, arguments), environment, options,
+                                    work().string()));
   }
   std::vector<Child> children(argument_lists.size());
   int ends[2] = {-1, -1};

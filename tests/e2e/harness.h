@@ -29,6 +29,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,6 +60,12 @@ struct RunOptions {
   std::optional<std::string> input;  // standard input; without it, an empty one
   std::chrono::milliseconds timeout{20000};
   Environment environment;  // set for this run, besides the harness's own environment
+  // Standard output into this file instead of RunResult::out.
+  std::optional<fs::path> output_file;
+  // The largest file the program may write (RLIMIT_FSIZE), to provoke a write that fails as
+  // on a full disk. Under Wine the limit's signal is ignored for the program, as a Windows
+  // program knows no such signal and sees the failed write alone.
+  std::optional<std::uint64_t> file_size_limit;
 };
 
 class Installation;

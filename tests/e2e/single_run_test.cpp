@@ -54,7 +54,9 @@ group = SPACE PRD
 constexpr const char* kPrtgProfile =
     "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00";
 
+using kvtest::library_texts_masked;
 using kvtest::masked;
+using kvtest::rfc_error_report;
 using kvtest::xml_channel;
 
 std::string xml_document(const std::string& text) {
@@ -216,25 +218,6 @@ TEST_F(SingleRun, RefusedLogonIsError1011) {
   const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(r.out, install.console(error_document("Error 1011: RFC-Open for PRD failed !")));
   EXPECT_EQ(r.exit_code, 2);
-}
-
-// The library's own texts (message, internal status) are matched by their form only.
-std::string rfc_error_report(const std::string& operation, const std::string& key,
-                             const std::string& status) {
-  return "RFC error\n"
-         "operation/code  : " + operation + "\n"
-         "key             : " + key + "\n"
-         "status          : " + status + "\n"
-         "message         : <text>\n"
-         "internal status : <text>\n"
-         "\n"
-         "* Programm aborted...\n"
-         "* Error at EoXput-File...\n";
-}
-
-std::string library_texts_masked(const std::string& out) {
-  return std::regex_replace(out, std::regex("\n(message {8}|internal status) : [^\r\n]+"),
-                            "\n$1 : <text>");
 }
 
 TEST_F(SingleRun, DroppedConnectionEndsInTheRfcErrorReport) {

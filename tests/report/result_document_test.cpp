@@ -99,5 +99,44 @@ TEST_F(ResultDocument, OverlongErrorMessageIsCutButTheFrameStays) {
   EXPECT_EQ(text.substr(text.size() - 16), "</Text>\n</Prtg>\n");
 }
 
+// A free text too long for the document is shortened inside its element; the channels and
+// the document's end that follow it still fit, in every dialect.
+TEST_F(ResultDocument, OverlongFreeTextIsShortenedInsideItsElementNeverTheFrame) {
+  const std::string channel(180, 'c');  // longer than any channel of a check
+  for (OutputMode mode : {OutputMode::ExeXml, OutputMode::Dunmoric, OutputMode::Ferrask}) {
+    set_report_style(ReportStyle{mode, std::nullopt});
+    BeginDocument();
+    BeginText();
+    append_document("(DEV) SAP Kolvameno: TranId = ");
+    append_document(std::string(2 * kDocumentCapacity, 'T'));
+    append_document(" (Respones-Times)");
+    EndText();
+    for (int i = 0; i < 4; ++i) append_document(channel);
+    EndDocument();
+    const std::string& text = document_text();
+    const bool xml = mode == OutputMode::ExeXml;
+    const std::string end = xml ? "</Text>\n" + std::string(4 * channel.size(), 'c') +
+                                      "\n</Prtg>\n"
+                                : std::string(4 * channel.size(), 'c') + "\n";
+    ASSERT_GT(text.size(), end.size()) << output_mode_name(mode);
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << output_mode_name(mode);
+    EXPECT_EQ(text[text.size() - end.size() - 1], 'T') << output_mode_name(mode);
+    EXPECT_LE(text.size(), kDocumentCapacity);
+  }
+}
+
+// Outside the text element the whole capacity is there: an error text keeps all of it.
+TEST_F(ResultDocument, TheRoomIsKeptOnlyWhileTheTextIsOpen) {
+  BeginDocument();
+  BeginText();
+  EndText();
+  append_document(std::string(kDocumentCapacity, 'x'));
+  EXPECT_EQ(document_text().size(), kDocumentCapacity);
+  clear_document();
+  BeginText();
+  SetErrorDocument(std::string(kDocumentCapacity, 'x'));  // ends the open element too
+  EXPECT_EQ(document_text().size(), kDocumentCapacity);
+}
+
 }  // namespace
 }  // namespace kolvameno

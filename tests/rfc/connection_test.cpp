@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "base/special_files.h"
 #include "support/fake_rfc32.h"
 #include "support/full_profile.h"
 #include "support/work_directory.h"
@@ -48,6 +49,7 @@ TEST_F(ConnectionTest, OptionRecordCarriesCopiesWithUserAndPasswordExtended) {
 }
 
 struct PaddingCase {
+  const char* name;
   std::string user;
   std::string password;
   std::string sent_user;
@@ -68,13 +70,18 @@ TEST_P(PaddingTest, ExtendsShortValuesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, PaddingTest,
-    ::testing::Values(PaddingCase{"ABC", "x", "ABC         ", "x         "},
-                      PaddingCase{"TWELVECHARS1", "tencharsAB", "TWELVECHARS1", "tencharsAB"},
-                      PaddingCase{"FOURTEENCHARS1", "elevenchars", "FOURTEENCHARS1",
-                                  "elevenchars"},
-                      PaddingCase{"", "", "            ", "          "}));
+    ::testing::Values(PaddingCase{"ShortUserAndPassword", "ABC", "x", "ABC         ", "x         "},
+                      PaddingCase{"ExactlyTheirWidths", "TWELVECHARS1", "tencharsAB",
+                                  "TWELVECHARS1", "tencharsAB"},
+                      PaddingCase{"LongerThanTheirWidths", "FOURTEENCHARS1", "elevenchars",
+                                  "FOURTEENCHARS1", "elevenchars"},
+                      PaddingCase{"Empty", "", "", "            ", "          "}),
+    [](const ::testing::TestParamInfo<PaddingCase>& param) {
+      return std::string(param.param.name);
+    });
 
 struct ModeCase {
+  const char* name;
   std::string mode;
   int sent_mode;
 };
@@ -98,10 +105,12 @@ TEST_P(ModeTest, OnlyExactlyR2SelectsTheGatewayRecord) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ModeTest,
-                         ::testing::Values(ModeCase{"R/2", 1}, ModeCase{"r/2", 0},
-                                           ModeCase{"R/2 ", 0}, ModeCase{" R/2", 0},
-                                           ModeCase{"R/3", 0}, ModeCase{"", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeTest,
+    ::testing::Values(ModeCase{"R2", "R/2", 1}, ModeCase{"SmallLetters", "r/2", 0},
+                      ModeCase{"TrailingBlank", "R/2 ", 0}, ModeCase{"LeadingBlank", " R/2", 0},
+                      ModeCase{"R3", "R/3", 0}, ModeCase{"Empty", "", 0}),
+    [](const ::testing::TestParamInfo<ModeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ConnectionTest, EmptyTextFieldsAreAbsentInBothRecords) {
   SystemProfile profile;
@@ -124,6 +133,7 @@ TEST_F(ConnectionTest, EmptyTextFieldsAreAbsentInBothRecords) {
 }
 
 struct NumberCase {
+  const char* name;
   std::string text;
   int number;
 };
@@ -136,12 +146,16 @@ TEST_P(SystemNumberTest, ReadsLeadingDigitsLikeAtoi) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SystemNumberTest,
-    ::testing::Values(NumberCase{"00", 0}, NumberCase{"", 0}, NumberCase{"05", 5},
-                      NumberCase{"42", 42}, NumberCase{"7x", 7}, NumberCase{"x7", 0},
-                      NumberCase{"  3", 3}, NumberCase{"-3", -3}, NumberCase{"+8", 8},
-                      NumberCase{"2147483647", INT_MAX},
-                      NumberCase{"99999999999999999999", INT_MAX},
-                      NumberCase{"-99999999999999999999", INT_MIN}));
+    ::testing::Values(NumberCase{"Zeros", "00", 0}, NumberCase{"Empty", "", 0},
+                      NumberCase{"LeadingZero", "05", 5}, NumberCase{"TwoDigits", "42", 42},
+                      NumberCase{"DigitsThenLetter", "7x", 7}, NumberCase{"LetterFirst", "x7", 0},
+                      NumberCase{"LeadingBlanks", "  3", 3}, NumberCase{"Negative", "-3", -3},
+                      NumberCase{"PlusSign", "+8", 8}, NumberCase{"Largest", "2147483647", INT_MAX},
+                      NumberCase{"PastTheLargest", "99999999999999999999", INT_MAX},
+                      NumberCase{"PastTheSmallest", "-99999999999999999999", INT_MIN}),
+    [](const ::testing::TestParamInfo<NumberCase>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST_F(ConnectionTest, PerDestinationFileIsCopiedAndTheConnectStringUsed) {
   // Every byte, line ends and control characters included, arrives unchanged.
@@ -201,6 +215,52 @@ TEST_F(ConnectionTest, DestinationWithAPathNamesNoPerDestinationFile) {
   EXPECT_TRUE(record().connect_strings.empty());
   EXPECT_FALSE(kvtest::file_exists("SapRfc.ini"));
 }
+
+// Destination INI names SapRfc.ini itself: it is used as it is, not emptied by a copy onto
+// itself.
+TEST_F(ConnectionTest, ThePerDestinationFileOfDestinationIniIsTheLibraryConfigItself) {
+  kvtest::write_file("SapRfc.ini", "DEST=INI\nASHOST=h\n");
+  SystemProfile profile = full_profile();
+  for (const char* destination : {"INI", "ini"}) {
+    profile.destination = destination;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(open_connection(profile), script().open_ex_result);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "* SapRfc.Ini.......: " + std::string(destination) + "<\n");
+    EXPECT_EQ(kvtest::read_file("SapRfc.ini"), "DEST=INI\nASHOST=h\n");
+  }
+  EXPECT_EQ(record().connect_strings.size(), 2u);
+}
+
+// A per-destination file past its bound counts as none: the open takes the option record,
+// and SapRfc.ini stays as it was.
+TEST_F(ConnectionTest, APerDestinationFilePastItsBoundCountsAsNone) {
+  kvtest::write_file("SapRfc.DEV", std::string(kDestinationFileLimit + 1, '*'));
+  kvtest::write_file("SapRfc.ini", "kept");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(open_connection(full_profile()), script().open_result);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(record().opens.size(), 1u);
+  EXPECT_EQ(kvtest::read_file("SapRfc.ini"), "kept");
+}
+
+#ifndef _WIN32
+// A FIFO or a device in place of the per-destination file is never waited for nor copied
+// (a link to /dev/zero once filled the disk with SapRfc.ini).
+TEST_F(ConnectionTest, SpecialPerDestinationFilesCountAsNone) {
+  ASSERT_TRUE(kolvameno::testing::make_fifo("SapRfc.DEV"));
+  kolvameno::testing::link_to_endless_device("SapRfc.QAS");
+  SystemProfile profile = full_profile();
+  ::testing::internal::CaptureStdout();
+  kolvameno::testing::expect_returns_promptly("SapRfc.DEV", [&] { open_connection(profile); });
+  profile.destination = "QAS";
+  open_connection(profile);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(record().opens.size(), 2u);
+  EXPECT_TRUE(record().connect_strings.empty());
+  EXPECT_FALSE(kvtest::file_exists("SapRfc.ini"));
+}
+#endif
 
 TEST_F(ConnectionTest, WithoutPerDestinationFileNothingIsPrinted) {
   ::testing::internal::CaptureStdout();

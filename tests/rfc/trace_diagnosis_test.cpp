@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 
 #include "base/platform/process_id.h"
 
+#include "base/special_files.h"
 #include "support/work_directory.h"
 
 namespace kolvameno {
@@ -68,7 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                   " - " + kLong.substr(0, 87)},
         TraceCase{"PieceOfLongLineMatches",
                   std::string(99, '-') + "T:12345======> from the second piece\n",
-                  " - from the second piece"}),
+                  " - from the second piece"},
+        // Of a large file its tail is read, from the first line that begins in it: the last
+        // block decides as it does when the file is read whole.
+        TraceCase{"LargeFileItsLastBlockDecides",
+                  std::string(kTraceTailBytes, '#') + "\n" + kBlock + kBlock +
+                      "**** ERROR again\nERROR 98765 last of many\n",
+                  " - last of many"},
+        TraceCase{"LargeFileLineStraddlingTheTailIsLeftOut",
+                  "**** ERROR a\nERROR 12345 " + std::string(kTraceTailBytes, 'x') + "\n",
+                  " - Please Check Trace-File !"}),
     [](const ::testing::TestParamInfo<TraceCase>& param) { return param.param.name; });
 
 // Blocks of other checks in the same working directory, written by the library with the
@@ -123,6 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "**** ERROR file opened at 20261218 091500 pid {own}\n",
                   " - Please Check Trace-File !"}),
     [](const ::testing::TestParamInfo<TraceCase>& param) { return param.param.name; });
+
+#ifndef _WIN32
+TEST(TraceDiagnosis, ASpecialFileInPlaceOfTheTraceIsNotWaitedFor) {
+  kvtest::WorkDirectory work;
+  ASSERT_TRUE(kolvameno::testing::make_fifo(kTraceFileName));
+  std::string appended;
+  kolvameno::testing::expect_returns_promptly(kTraceFileName,
+                                              [&] { appended = diagnose_trace(); });
+  EXPECT_EQ(appended, " - Look for Trace-File");
+  std::filesystem::remove(kTraceFileName);
+  kolvameno::testing::link_to_endless_device(kTraceFileName);
+  EXPECT_EQ(diagnose_trace(), " - Look for Trace-File");
+}
+#endif
 
 }  // namespace
 }  // namespace kolvameno

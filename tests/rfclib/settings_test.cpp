@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"NotANumber", "CallTimeoutMs=5s", -1, 0,
                      "line 1: CallTimeoutMs must be 1 to 15000 ms"},
         SettingsCase{"UnknownKey", "Timeout=5", -1, 0, "line 1: unknown key Timeout"},
+        SettingsCase{"UnknownKeyShownVisibly", "Time\x1bout=5", -1, 0,
+                     "line 1: unknown key Time\\x1Bout"},
         SettingsCase{"NoValue", "CallTimeoutMs", -1, 0, "line 1: not Key=Value"},
         SettingsCase{"GivenTwice", "CallTimeoutMs=5\nCallTimeoutMs=6", -1, 0,
                      "line 2: CallTimeoutMs given twice"}),

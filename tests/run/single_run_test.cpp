@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-
 #include "base/platform/console.h"
+#include "report/result_document.h"
 #include "run/run_state.h"
 #include "support/expected_output.h"
 #include "support/fake_rfc32.h"
@@ -66,6 +66,23 @@ TEST_F(SingleRunTest, SuccessPrintsOneDocumentWithFourChannelsAfterTheClose) {
   EXPECT_FALSE(kvtest::file_exists("Dev_Rfc.Trc"));
 }
 
+// A transaction code of 3,499 characters once filled the document: exit code 0 with a
+// document cut in its frame. The code is shortened inside the text element instead, and
+// the document holds its four channels and its end.
+TEST_F(SingleRunTest, AnOverlongTransactionCodeLeavesTheDocumentWhole) {
+  script().on_event = nullptr;
+  const std::string code(3499, 'Z');
+  const std::string out = masked(run("TRANID=" + code, 0));
+  const std::string channels = xml_channel("RFC-Open Time") + xml_channel("Processing Time") +
+                               xml_channel("RFC-Close Time") + xml_channel("Response Time") +
+                               "\n</Prtg>\n";
+  ASSERT_GT(out.size(), channels.size());
+  EXPECT_EQ(out.substr(out.size() - channels.size()), channels);
+  EXPECT_EQ(out.rfind("\n<Prtg>\n\n<Text>(DEV) SAP Kolvameno: TranId = ZZZ", 0), 0u);
+  EXPECT_NE(out.find("ZZZ</Text>\n"), std::string::npos);
+  EXPECT_LE(out.size(), kDocumentCapacity);
+}
+
 TEST_F(SingleRunTest, SuccessWithoutTraceFileIsNoError) {
   std::string out = run("TRANID=SU01", 0);
   EXPECT_NE(out.find("\n</Prtg>\n"), std::string::npos);
@@ -90,6 +107,7 @@ TEST_F(SingleRunTest, ConsoleEchoFramesTheRunWithProgressLines) {
 }
 
 struct ShortCase {
+  const char* name;
   std::string typed;
   std::string shown;  // in the Executing line
   std::string code;   // in the Checking line
@@ -109,19 +127,21 @@ TEST_P(ShorteningTest, ExecutingLineShowsTheParametersUpToTheMarks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, ShorteningTest,
-    ::testing::Values(ShortCase{"TRANID=SU01,START#ABC", "TRANID=SU01,START", "SU01"},
-                      ShortCase{"TRANID=SU01#", "TRANID=SU01", "SU01"},
-                      ShortCase{"TRANID=SU01#x@y", "TRANID=SU01", "SU01"},
-                      ShortCase{"TRANID=SM50@x#y", "TRANID=SM50", "SM50"},
-                      ShortCase{"TRANID=AB@CD", "TRANID=AB", "AB"},
-                      ShortCase{"TRANID=SU01 $", "TRANID=SU01 $", "SU01"},
-                      ShortCase{"(Parameters #ABC", "(No Parameters)", ""},
-                      ShortCase{"(No #ABC", "(No Parameters)", ""},
-                      ShortCase{"(No  #ABC", "(No  ", ""},
-                      ShortCase{"@TRANID=SU01", "(No Parameters)", "SU01"},
+    ::testing::Values(ShortCase{"HashAfterStart", "TRANID=SU01,START#ABC", "TRANID=SU01,START",
+                                "SU01"},
+                      ShortCase{"EndsAtHash", "TRANID=SU01#", "TRANID=SU01", "SU01"},
+                      ShortCase{"HashThenAt", "TRANID=SU01#x@y", "TRANID=SU01", "SU01"},
+                      ShortCase{"AtThenHash", "TRANID=SM50@x#y", "TRANID=SM50", "SM50"},
+                      ShortCase{"AtAlone", "TRANID=AB@CD", "TRANID=AB", "AB"},
+                      ShortCase{"NoMarkButDollar", "TRANID=SU01 $", "TRANID=SU01 $", "SU01"},
+                      ShortCase{"ParametersWordAlone", "(Parameters #ABC", "(No Parameters)", ""},
+                      ShortCase{"NoWordAlone", "(No #ABC", "(No Parameters)", ""},
+                      ShortCase{"NoWordWithTwoBlanks", "(No  #ABC", "(No  ", ""},
+                      ShortCase{"AtFirst", "@TRANID=SU01", "(No Parameters)", "SU01"},
                       // The shown text is not written into the buffer: the code is still
                       // read at its typed position.
-                      ShortCase{"#TRANID=SU01", "(No Parameters)", "SU01"}));
+                      ShortCase{"HashFirst", "#TRANID=SU01", "(No Parameters)", "SU01"}),
+    [](const ::testing::TestParamInfo<ShortCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SingleRunTest, FailedOpenEndsWithError1011AndClosesNothing) {
   script().open_result = 0;

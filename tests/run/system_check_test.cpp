@@ -31,6 +31,7 @@ class SystemCheckTest : public ::testing::Test {
 };
 
 struct OverrideCase {
+  const char* name;
   std::string parameters;
   fake_rfc::Text hostname;
   int sysnr;
@@ -52,16 +53,19 @@ TEST_P(OverrideTest, HostAndNumberComeFromTheParameterText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, OverrideTest,
-    ::testing::Values(
-        OverrideCase{"TRANID=SU01", "sapdev01", 5},
-        OverrideCase{"TRANID=SU01,HOST=SapQas02,NO=07", "SapQas02", 7},
-        OverrideCase{"tranid=su01,host=Other,no=3 x", "Other", 3},
-        OverrideCase{"TRANID=SU01,HOST=", std::nullopt, 5},
-        OverrideCase{"TRANID=SU01,NO=", "sapdev01", 0},
-        OverrideCase{"TRANID=SU01,HOST=,NO= ", std::nullopt, 0},
-        OverrideCase{"TRANID=SU01,NO=12 ,HOST=h1 rest", "h1", 12},
-        // Without the leading comma the words are not the override keywords.
-        OverrideCase{"HOST=elsewhere NO=9", "sapdev01", 5}));
+    ::testing::Values(OverrideCase{"None", "TRANID=SU01", "sapdev01", 5},
+                      OverrideCase{"HostAndNumber", "TRANID=SU01,HOST=SapQas02,NO=07", "SapQas02",
+                                   7},
+                      OverrideCase{"InSmallLetters", "tranid=su01,host=Other,no=3 x", "Other", 3},
+                      OverrideCase{"EmptyHost", "TRANID=SU01,HOST=", std::nullopt, 5},
+                      OverrideCase{"EmptyNumber", "TRANID=SU01,NO=", "sapdev01", 0},
+                      OverrideCase{"BothEmpty", "TRANID=SU01,HOST=,NO= ", std::nullopt, 0},
+                      OverrideCase{"NumberBeforeHost", "TRANID=SU01,NO=12 ,HOST=h1 rest", "h1", 12},
+                      // Without the leading comma the words are not the override keywords.
+                      OverrideCase{"WithoutLeadingComma", "HOST=elsewhere NO=9", "sapdev01", 5}),
+    [](const ::testing::TestParamInfo<OverrideCase>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST_F(SystemCheckTest, StepsInTheirOrderAndTheCloseWhateverTheOutcome) {
   kvtest::set_parameters("TRANID=su01,START");

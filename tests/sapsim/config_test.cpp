@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PortTwice", "[system PRD]\nport = 1\nport = 2\n", 3, "\"port\" is given twice in this section"},
         BadCase{"NoEqualsSign", "[system PRD]\nport\n", 2, "a setting is written key = value"},
         BadCase{"UnknownSystemSetting", "[system PRD]\ncolour = red\n", 2, "unknown setting \"colour\" of a system"},
+        BadCase{"BadBytesShownVisibly", "[system PRD]\ncol\x1bour\x01 = red\n", 2,
+                "unknown setting \"col\\x1Bour\\x01\" of a system"},
         BadCase{"LogonWithoutPassword", "[system PRD]\nlogon = 100 USER\n", 2, "a logon is: client user password"},
         BadCase{"ClientOfTwoDigits", "[system PRD]\nlogon = 10 USER pw\n", 2, "a client is 3 digits, not \"10\""},
         BadCase{"UserOfThirteenCharacters", "[system PRD]\nlogon = 100 THIRTEENCHARS pw\n", 2, "a user has at most 12 characters"},

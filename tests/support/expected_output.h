@@ -33,4 +33,26 @@ inline std::string item_summary(const std::string& item, int systems, int proces
          "</Text>\n\n</Prtg>\n\n";
 }
 
+// The RFC error report the sensor prints when the library gives up on a connection; the
+// library's own texts (message, internal status) are matched by their form only, see
+// library_texts_masked().
+inline std::string rfc_error_report(const std::string& operation, const std::string& key,
+                                    const std::string& status) {
+  return "RFC error\n"
+         "operation/code  : " + operation + "\n"
+         "key             : " + key + "\n"
+         "status          : " + status + "\n"
+         "message         : <text>\n"
+         "internal status : <text>\n"
+         "\n"
+         "* Programm aborted...\n"
+         "* Error at EoXput-File...\n";
+}
+
+// The output with the message and internal status of an RFC error report as "<text>".
+inline std::string library_texts_masked(const std::string& out) {
+  return std::regex_replace(out, std::regex("\n(message {8}|internal status) : [^\r\n]+"),
+                            "\n$1 : <text>");
+}
+
 }  // namespace kvtest

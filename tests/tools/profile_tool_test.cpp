@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/special_files.h"
 #include "tools/tool.h"
 #include "config/password.h"
 #include "config/settings.h"
@@ -367,6 +368,18 @@ TEST_F(ProfileTool, CheckReportsTheSensorsVerdict) {
   const Outcome missing = run({"check", path("None.P00")});
   EXPECT_EQ(missing.code, kExitFailed);
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+
+#ifndef _WIN32
+  // What the sensor would not read, the tool does not read either, nor wait for.
+  ASSERT_TRUE(kolvameno::testing::make_fifo(path("Fifo.P00")));
+  Outcome fifo{};
+  kolvameno::testing::expect_returns_promptly(path("Fifo.P00"),
+                                              [&] { fifo = run({"check", path("Fifo.P00")}); });
+  EXPECT_EQ(fifo.code, kExitFailed);
+  EXPECT_NE(fifo.err.find("cannot open " + path("Fifo.P00") + ": it is not a regular file"),
+            std::string::npos)
+      << fifo.err;
+#endif
 }
 
 TEST_F(ProfileTool, ScramblePrintsTheStoredForm) {

@@ -1,0 +1,273 @@
+// The fault matrix: a single check against every way a system, the network or the host can
+// fail it. Each case ends with the exit code and the whole document the sensor owes the
+// monitoring host, within the worst case that the library's timeouts allow.
+//
+// The system is a scripted hostile server (e2e/hostile_server.h) that misbehaves at one
+// step: the logon, the call or the logoff. Rfc32.cfg sets short timeouts, so that every case
+// is quick; the worst case of a check is the connect timeout and three call timeouts.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "e2e/harness.h"
+#include "e2e/hostile_server.h"
+#include "e2e/profile_template.h"
+#include "e2e/wine.h"
+#include "support/expected_output.h"
+
+namespace kolvameno::e2e {
+namespace {
+
+using Step = HostileServer::Step;
+using Misbehaviour = HostileServer::Misbehaviour;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kConnectMs = 1000;
+constexpr int kCallMs = 1000;
+constexpr milliseconds kSlowAnswer{2500};  // past the call timeout
+
+constexpr const char* kProfilePath =
+    "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00";
+
+const std::string kOpenFailed = error_document("Error 1011: RFC-Open for PRD failed !");
+const std::string kAnnounced = "* SapRfc.Ini.......: PRD<\n";
+
+std::string success_document() {
+  return "\n<Prtg>\n\n<Text>(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n" +
+         kvtest::xml_channel("RFC-Open Time") + kvtest::xml_channel("Processing Time") +
+         kvtest::xml_channel("RFC-Close Time") + kvtest::xml_channel("Response Time") +
+         "\n</Prtg>\n";
+}
+
+std::string receive_report(const char* key, const char* status) {
+  return kvtest::rfc_error_report("RfcReceive", key, status);
+}
+
+// Where the check's connection goes.
+enum class Partner { Hostile, Refused, FullBacklog };
+
+// What else is wrong on the host.
+enum class Host {
+  Fine,
+  UnwritableWorkingDirectory,
+  FileSizeLimit,       // 4 KiB: the copy of a larger SapRfc.PRD cannot be written
+  OutputFileTooSmall,  // standard output into a file the limit cuts at 100 bytes
+};
+
+struct FaultCase {
+  const char* name;
+  Partner partner;
+  Step step;
+  Misbehaviour misbehaviour;
+  Host host;
+  bool per_destination_file;  // a SapRfc.PRD lies in the working directory
+  int exit_code;
+  std::string output;        // as written, "\n" line ends; measured values and texts masked
+  milliseconds worst_case;   // what the library's timeouts allow this case
+};
+
+const milliseconds kOpenWorst{kConnectMs + kCallMs};
+const milliseconds kCallWorst{kConnectMs + 2 * kCallMs};
+const milliseconds kCheckWorst{kConnectMs + 3 * kCallMs};
+
+std::vector<FaultCase> fault_cases() {
+  const auto hostile = [](const char* name, Step step, Misbehaviour misbehaviour, int exit_code,
+                          std::string output, milliseconds worst) {
+    return FaultCase{name, Partner::Hostile, step, misbehaviour, Host::Fine, false,
+                     exit_code, std::move(output), worst};
+  };
+  const char* const timeout = "RFC_ERROR_TIMEOUT";
+  const char* const communication = "RFC_ERROR_COMMUNICATION";
+  const char* const protocol = "RFC_ERROR_PROTOCOL";
+  return {
+      {"Refused", Partner::Refused, Step::Logon, Misbehaviour::None, Host::Fine, false, 2,
+       kOpenFailed, milliseconds(kConnectMs)},
+      {"FullBacklog", Partner::FullBacklog, Step::Logon, Misbehaviour::None, Host::Fine, false, 2,
+       kOpenFailed, kOpenWorst},
+      hostile("SilentAtLogon", Step::Logon, Misbehaviour::Silent, 2, kOpenFailed, kOpenWorst),
+      hostile("DroppedAtLogon", Step::Logon, Misbehaviour::Drop, 2, kOpenFailed, kOpenWorst),
+      hostile("GarbageAtLogon", Step::Logon, Misbehaviour::Garbage, 2, kOpenFailed, kOpenWorst),
+      hostile("TruncatedAtLogon", Step::Logon, Misbehaviour::Truncated, 2, kOpenFailed,
+              kOpenWorst),
+      hostile("OversizedAtLogon", Step::Logon, Misbehaviour::Oversized, 2, kOpenFailed,
+              kOpenWorst),
+      hostile("SlowAtLogon", Step::Logon, Misbehaviour::Slow, 2, kOpenFailed, kOpenWorst),
+      // A connection that fails during the call makes the library call the error handler:
+      // the RFC error report, exit code 1.
+      hostile("SilentAtCall", Step::Call, Misbehaviour::Silent, 1,
+              receive_report(timeout, "NO ANSWER"), kCallWorst),
+      hostile("DroppedAtCall", Step::Call, Misbehaviour::Drop, 1,
+              receive_report(communication, "CONNECTION CLOSED"), kCallWorst),
+      hostile("GarbageAtCall", Step::Call, Misbehaviour::Garbage, 1,
+              receive_report(protocol, "MALFORMED ANSWER"), kCallWorst),
+      hostile("TruncatedAtCall", Step::Call, Misbehaviour::Truncated, 1,
+              receive_report(communication, "CONNECTION CLOSED"), kCallWorst),
+      hostile("OversizedAtCall", Step::Call, Misbehaviour::Oversized, 1,
+              receive_report(protocol, "MALFORMED ANSWER"), kCallWorst),
+      hostile("SlowAtCall", Step::Call, Misbehaviour::Slow, 1,
+              receive_report(timeout, "NO ANSWER"), kCallWorst),
+      // The check is done before the logoff: whatever the logoff meets, it succeeded.
+      hostile("SilentAtLogoff", Step::Logoff, Misbehaviour::Silent, 0, success_document(),
+              kCheckWorst),
+      hostile("DroppedAtLogoff", Step::Logoff, Misbehaviour::Drop, 0, success_document(),
+              kCheckWorst),
+      hostile("GarbageAtLogoff", Step::Logoff, Misbehaviour::Garbage, 0, success_document(),
+              kCheckWorst),
+      hostile("TruncatedAtLogoff", Step::Logoff, Misbehaviour::Truncated, 0, success_document(),
+              kCheckWorst),
+      hostile("OversizedAtLogoff", Step::Logoff, Misbehaviour::Oversized, 0, success_document(),
+              kCheckWorst),
+      hostile("SlowAtLogoff", Step::Logoff, Misbehaviour::Slow, 0, success_document(),
+              kCheckWorst),
+      // Nothing can be written in the working directory: not the trace, not SapRfc.ini.
+      {"UnwritableWorkingDirectory", Partner::Hostile, Step::Logon, Misbehaviour::None,
+       Host::UnwritableWorkingDirectory, false, 0, success_document(), kCheckWorst},
+      {"UnwritableWorkingDirectoryAndAFailure", Partner::Refused, Step::Logon,
+       Misbehaviour::None, Host::UnwritableWorkingDirectory, false, 2, kOpenFailed,
+       milliseconds(kConnectMs)},
+      {"UnwritableWorkingDirectoryForSapRfcIni", Partner::Hostile, Step::Logon,
+       Misbehaviour::None, Host::UnwritableWorkingDirectory, true, 2, kAnnounced + kOpenFailed,
+       kCheckWorst},
+      // Writes that fail for lack of space.
+      {"SapRfcIniPastTheFileSizeLimit", Partner::Hostile, Step::Logon, Misbehaviour::None,
+       Host::FileSizeLimit, true, 2, kAnnounced + kOpenFailed, kCheckWorst},
+      {"DocumentPastTheFileSizeLimit", Partner::Hostile, Step::Logon, Misbehaviour::None,
+       Host::OutputFileTooSmall, false, 2, "", kCheckWorst},
+  };
+}
+
+// Makes a directory unwritable, also for root (whom access rights do not stop): by its
+// immutable attribute as root, by its access rights otherwise. Restored at the end.
+class UnwritableDirectory {
+ public:
+  explicit UnwritableDirectory(const fs::path& directory) : directory_(fs::canonical(directory)) {
+    if (geteuid() != 0) {
+      fs::permissions(directory_, fs::perms::owner_write | fs::perms::group_write |
+                                      fs::perms::others_write,
+                      fs::perm_options::remove);
+      done_ = true;
+      return;
+    }
+    const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags_ = flags;
+      flags |= FS_IMMUTABLE_FL;
+      done_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~UnwritableDirectory() {
+    if (!done_) return;
+    if (geteuid() != 0) {
+      fs::permissions(directory_, fs::perms::owner_write, fs::perm_options::add);
+      return;
+    }
+    const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags_);
+      ::close(fd);
+    }
+  }
+  UnwritableDirectory(const UnwritableDirectory&) = delete;
+  UnwritableDirectory& operator=(const UnwritableDirectory&) = delete;
+  bool done() const { return done_; }
+
+ private:
+  fs::path directory_;
+  int flags_ = 0;
+  bool done_ = false;
+};
+
+class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void lay_out(std::uint16_t port, bool per_destination_file) {
+    install_.write_file(kProfilePath, profile_for_port(port));
+    install_.write_host_file(install_.bin() / "Rfc32.cfg",
+                             "ConnectTimeoutMs=" + std::to_string(kConnectMs) +
+                                 "\nCallTimeoutMs=" + std::to_string(kCallMs) + "\n");
+    if (per_destination_file) {
+      // Larger than the file-size limit of its case; it routes to the same system.
+      install_.write_file("SapRfc.PRD", "DEST=PRD\r\nGWHOST=127.0.0.1\r\nGWSERV=" +
+                                            std::to_string(port) + "\r\n" +
+                                            std::string(64 * 1024, '*') + "\r\n");
+    }
+  }
+
+  Installation install_;
+};
+
+TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
+  const FaultCase& c = GetParam();
+  std::unique_ptr<HostileServer> server;
+  std::unique_ptr<FullBacklog> backlog;
+  std::uint16_t port = 0;
+  switch (c.partner) {
+    case Partner::Hostile:
+      server = std::make_unique<HostileServer>(c.step, c.misbehaviour, kSlowAnswer);
+      port = server->port();
+      break;
+    case Partner::Refused:
+      port = refused_port();
+      break;
+    case Partner::FullBacklog:
+      backlog = std::make_unique<FullBacklog>();
+      port = backlog->port();
+      break;
+  }
+  lay_out(port, c.per_destination_file);
+  if (HasFatalFailure()) return;
+
+  RunOptions options;
+  // The harness kills a sensor that hangs; the case's own bound is checked below.
+  options.timeout = c.worst_case + std::chrono::seconds(30);
+  std::optional<UnwritableDirectory> unwritable;
+  if (c.host == Host::UnwritableWorkingDirectory) {
+    install_.sensor({});  // the working directory takes its place (under Wine, on drive C:)
+    unwritable.emplace(install_.work());
+    if (!unwritable->done()) GTEST_SKIP() << "cannot make a directory unwritable here";
+  }
+  if (c.host == Host::FileSizeLimit) options.file_size_limit = 4096;
+  if (c.host == Host::OutputFileTooSmall) {
+    options.file_size_limit = 100;
+    options.output_file = install_.root() / "output.txt";
+  }
+
+  const Clock::time_point start = Clock::now();
+  const RunResult r = install_.sensor({"SAP1", "TRANID=SU01"}, options);
+  const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(kvtest::library_texts_masked(kvtest::masked(r.out)), install_.console(c.output));
+  // The library's bound, and room for starting the program (under Wine: Wine itself).
+  const milliseconds start_up = running_under_wine() ? std::chrono::seconds(15)
+                                                     : std::chrono::seconds(5);
+  EXPECT_LT(elapsed, c.worst_case + start_up);
+  if (c.host == Host::OutputFileTooSmall) {
+    // What was written is cut; the exit code tells that the document did not arrive.
+    EXPECT_LE(fs::file_size(*options.output_file), 100u);
+  }
+  if (c.host == Host::UnwritableWorkingDirectory) {
+    EXPECT_FALSE(fs::exists(install_.work() / "Dev_Rfc.Trc"));
+    EXPECT_FALSE(fs::exists(install_.work() / "SapRfc.ini"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultMatrix, ::testing::ValuesIn(fault_cases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace kolvameno::e2e
