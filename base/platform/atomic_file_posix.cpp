@@ -1,5 +1,4 @@
-#ifndef _WIN32
-
+// The replacement of atomic_file.h on POSIX: an exclusive create, then rename().
 #include "base/platform/atomic_file.h"
 
 #include <fcntl.h>
@@ -78,5 +77,3 @@ bool FileReplacement::commit() {
 }
 
 }  // namespace kolvameno::platform
-
-#endif

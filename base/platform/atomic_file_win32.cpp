@@ -1,5 +1,5 @@
-#ifdef _WIN32
-
+// The replacement of atomic_file.h on Windows: an exclusive create, then a rename that
+// replaces the file at once where it can, else MoveFileEx as soon as no reader holds it.
 #include "base/platform/atomic_file.h"
 
 #include <fcntl.h>
@@ -136,5 +136,3 @@ bool FileReplacement::commit() {
 }
 
 }  // namespace kolvameno::platform
-
-#endif

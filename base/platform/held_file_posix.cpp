@@ -1,5 +1,4 @@
-#ifndef _WIN32
-
+// The held files of held_file.h on POSIX: O_APPEND, and a shared flock until the end.
 #include "base/platform/held_file.h"
 
 #include <fcntl.h>
@@ -111,5 +110,3 @@ bool remove_unless_held(const std::string& native_path) {
 }
 
 }  // namespace kolvameno::platform
-
-#endif

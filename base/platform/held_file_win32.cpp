@@ -1,5 +1,4 @@
-#ifdef _WIN32
-
+// The held files of held_file.h on Windows: an append-only handle without leave to delete.
 #include "base/platform/held_file.h"
 
 #include <windows.h>
@@ -98,5 +97,3 @@ bool remove_unless_held(const std::string& native_path) {
 }
 
 }  // namespace kolvameno::platform
-
-#endif
