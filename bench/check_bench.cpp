@@ -1,32 +1,35 @@
-// check_bench: what one sensor check costs, how true its times are, and how much memory it
-// takes, measured against sapsim on loopback.
+// check_bench: what one sensor check costs beside the floor of its job, how true the times it
+// reports are, how much memory it takes, and whether a crowded working directory changes
+// any of it; measured against sapsim on loopback.
 //
-//   check_bench BUILD_DIR [RUNS]
+//   check_bench BUILD_DIR [RUNS] [--windows WINDOWS_BUILD_DIR]
 //
-// BUILD_DIR holds kolvameno, kolvameno-profile, sapsim and bench/bare_check. The benchmark
-// lays out a PRTG-like installation in a temporary directory (profiles in the custom-sensor
-// directory of drive C:, written by kolvameno-profile), starts sapsim with two systems and
-// then measures, each as the median of many runs:
+// BUILD_DIR holds kolvameno, kolvameno-profile, sapsim and bench/{process_floor,
+// floor_client, bare_check}. The benchmark lays out a PRTG-like installation (installation.h)
+// with two systems in sapsim: ZER answers at once, DLY waits 50 ms at the logon, 200 ms in the
+// call and 30 ms at the logoff. Then, each figure over many interleaved runs:
 //
-//   1. own cost: the wall time of a whole successful check (process start to exit) against
-//      a system without delays, beside bare_check, which makes the same library calls and
-//      nothing else; the difference is the sensor's own cost, the quotient its ratio;
-//   2. fidelity: the four reported times against a system told to wait 50 ms at the logon,
-//      200 ms in the call and 30 ms at the logoff: how far each lies above its delay (never
-//      below it, at most 3 ms above as a median); bare_check's own microsecond timings of
-//      the same exchanges show what the wire took;
-//   3. peak resident memory of the sensor process (getrusage of the child).
+//   1. side by side: a whole check (kolvameno ZER TRANID=SU01, process start to exit) beside
+//      process_floor (a static C program that only exits), floor_client (a static C program
+//      that makes the same exchange over the wire: connect, logon, call, logoff) and
+//      bare_check (the same exchange through the rfc32 library, nothing of the sensor's own
+//      work); the quotients of the check's wall time over the others', round by round; and
+//      the peak memory of each, from runs of their own through peak_rss;
+//   2. fidelity: the four reported times of checks against DLY, each above its delay by how
+//      much (never below it); bare_check's own timing of the same exchanges;
+//   3. a crowded working directory: the check run in a working directory of 10,000 files
+//      beside the same check in an empty one, and the RFC-open time against DLY there;
+//   4. with --windows: the Windows build under Wine (the programs of WINDOWS_BUILD_DIR, with
+//      the Wine prefix of $WINEPREFIX): the check beside the floor programs. These are Wine's
+//      figures, not Windows's.
 //
-// Runs of the sensor and of bare_check alternate, so that both see the same machine.
-// POSIX only. Exit code 0 when every target is met, 1 when one is missed, 2 when the
-// benchmark itself could not run.
+// Prints Markdown tables. Exit code 0 when every target is met, 1 when one is missed, 2 when
+// the benchmark itself could not run. POSIX only.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -34,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "installation.h"
 #include "measure.h"
 #include "sapsim/launch/process.h"
 
@@ -41,32 +45,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ends the benchmark through main(), exit code 2; sapsim is stopped on the way out.
+using bench::Contender;
+using bench::Run;
+using bench::Spread;
+
 [[noreturn]] void give_up(const std::string& why) { throw std::runtime_error(why); }
 
-using bench::median;
-using bench::Run;
+// Targets.
+constexpr double kFloorRatio = 1.2;         // check / floor_client, median
+constexpr double kPeakKib = 2.5 * 1024;     // every check's peak resident memory
+constexpr double kExcessMs = 3;             // a reported time over its delay, median
+constexpr double kCrowdedRatio = 1.10;      // crowded / empty working directory, median
+constexpr int kCrowdedFiles = 10000;
 
-using bench::run;
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out) give_up("cannot write " + path.string());
-}
-
-std::vector<int> channel_values(const std::string& document) {
-  std::vector<int> values;
-  static const std::regex value("<Value>([0-9]+)</Value>");
-  for (auto it = std::sregex_iterator(document.begin(), document.end(), value);
-       it != std::sregex_iterator(); ++it) {
-    values.push_back(std::stoi((*it)[1]));
-  }
-  return values;
-}
-
-const char* kSapsimConfig =
+constexpr const char* kSapsimConfig =
     "[system ZER]\n"
     "port = 0\n"
     "logon = 100 MONITOR secret\n"
@@ -85,156 +77,261 @@ constexpr int kDelays[4] = {50, 200, 30, 280};  // open, processing, close, resp
 const char* kChannelNames[4] = {"RFC-Open Time", "Processing Time", "RFC-Close Time",
                                 "Response Time"};
 
-int measure(int argc, char** argv) {
-  if (argc < 2) give_up("usage: check_bench BUILD_DIR [RUNS]");
-  const fs::path build = fs::absolute(argv[1]);
-  const int runs = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
-  const int fidelity_runs = std::max(10, runs / 10);
-
-  char pattern[] = "/tmp/kvbench.XXXXXX";
-  if (!mkdtemp(pattern)) give_up("mkdtemp failed");
-  const fs::path root = pattern;
-  const fs::path bin = root / "bin";
-  const fs::path work = root / "work";
-  const fs::path exexml =
-      root / "drive_c" / "Program Files" / "PRTG Network Monitor" / "Custom Sensors" / "ExeXml";
-  fs::create_directories(bin);
-  fs::create_directories(work);
-  fs::create_directories(exexml);
-  // The sensor finds Kolvameno.cfg beside its executable, so it runs from a copy.
-  fs::copy_file(build / "kolvameno", bin / "kolvameno");
-  write_text(bin / "Kolvameno.cfg", "Drive.C=" + (root / "drive_c").string() + "\n");
-
-  // sapsim, until it names its ports.
-  sapsim::Process sim(build / "sapsim", kSapsimConfig);
-  std::map<std::string, std::string> ports;
-  for (const auto& [sid, port] : sim.ports()) ports[sid] = std::to_string(port);
-  auto stop_sapsim = [&] { sim.stop(); };
-  if (ports.size() < 2) {
-    stop_sapsim();
-    give_up("sapsim did not name the ports of both systems");
+std::vector<int> channel_values(const std::string& document) {
+  std::vector<int> values;
+  static const std::regex value("<Value>([0-9]+)</Value>");
+  for (auto it = std::sregex_iterator(document.begin(), document.end(), value);
+       it != std::sregex_iterator(); ++it) {
+    values.push_back(std::stoi((*it)[1]));
   }
+  return values;
+}
 
-  for (const auto& [sid, port] : ports) {
-    const Run made = run({(build / "kolvameno-profile").string(), "--config",
-                          (bin / "Kolvameno.cfg").string(), "new",
-                          (exexml / (sid + ".P00")).string(), "--extcompany", "Bench",
-                          "--destination", sid, "--client", "100", "--user", "MONITOR",
-                          "--language", "E", "--mode", "R/3", "--hostname", "127.0.0.1",
-                          "--sysnr", "00", "--gwhost", "127.0.0.1", "--gwservice", port},
-                         work, "secret\n");
-    if (made.exit_code != 0) {
-      stop_sapsim();
-      give_up("kolvameno-profile failed: " + made.out);
+// A successful single check: exit code 0 and the four channels of a PRTG document.
+bool good_check(const Run& run) {
+  return run.exit_code == 0 && run.out.find("<Prtg>") != std::string::npos &&
+         channel_values(run.out).size() == 4;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string row(const Spread& s, int decimals, const char* unit) {
+  return fixed(s.min, decimals) + unit + " | " + fixed(s.median, decimals) + unit + " | " +
+         fixed(s.max, decimals) + unit;
+}
+
+struct Verdict {
+  bool met = true;
+  void require(bool ok) { met = met && ok; }
+};
+
+// The programs of one build, for one way of starting them (natively, or under Wine).
+struct Programs {
+  std::vector<std::string> launcher;  // put before each program: empty, or wine64
+  fs::path process_floor;
+  fs::path floor_client;
+  fs::path bare_check;
+  fs::path peak_rss;  // natively: the program that tells a program's peak memory
+
+  std::vector<std::string> command(const fs::path& program,
+                                   const std::vector<std::string>& arguments) const {
+    std::vector<std::string> words = launcher;
+    words.push_back(program.string());
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+  }
+};
+
+Programs native_programs(const fs::path& build) {
+  const fs::path bench = build / "bench";
+  return {{}, bench / "process_floor", bench / "floor_client", bench / "bare_check",
+          bench / "peak_rss"};
+}
+
+// 1. The check beside the floors, and its peak memory.
+void side_by_side(const Programs& programs, const bench::Installation& install,
+                  std::uint16_t zer, int rounds, bool wine, Verdict& verdict) {
+  const std::string port = std::to_string(zer);
+  std::vector<Contender> contenders = {
+      {"kolvameno check", programs.command(install.sensor(), {"ZER", "TRANID=SU01"}),
+       install.work(), good_check},
+      {"process_floor", programs.command(programs.process_floor, {}), install.work()},
+      {"floor_client", programs.command(programs.floor_client,
+                                        {"127.0.0.1", port, "100", "MONITOR", "secret", "E",
+                                         "ZER", "SU01"}),
+       install.work()},
+  };
+  if (!wine) {
+    contenders.push_back({"bare_check", programs.command(programs.bare_check,
+                                                         {"127.0.0.1", port, "100", "MONITOR",
+                                                          "secret", "SU01"}),
+                          install.work()});
+  }
+  const auto runs = bench::interleaved(contenders, rounds, std::max(3, rounds / 50));
+
+  static const char* kWhat[] = {
+      "whole sensor check",
+      "process_floor: static C, only exits",
+      "floor_client: static C, the same exchange",
+      "bare_check: the exchange through rfc32",
+  };
+  // Peak memory from runs of their own, started through peak_rss (not under Wine, whose
+  // processes are not the program's alone).
+  std::vector<Spread> peaks(contenders.size());
+  if (!wine) {
+    const int peak_runs = std::max(10, rounds / 20);
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+      std::vector<double> kib;
+      for (int r = 0; r < peak_runs; ++r) {
+        kib.push_back(bench::peak_kib(programs.peak_rss, contenders[i].argv,
+                                      contenders[i].directory));
+      }
+      peaks[i] = bench::spread_of(kib);
     }
   }
-
-  const std::vector<std::string> sensor = {(bin / "kolvameno").string(), "ZER", "TRANID=SU01"};
-  const std::vector<std::string> bare = {(build / "bench" / "bare_check").string(), "127.0.0.1",
-                                         ports["ZER"], "100", "MONITOR", "secret", "SU01"};
-
-  // Warm caches first; then alternate.
-  for (int i = 0; i < 20; ++i) {
-    run(sensor, work);
-    run(bare, work);
+  std::printf("| Program | Wall min | Wall median | Wall max |%s\n|---|---|---|---|%s\n",
+              wine ? "" : " Peak RSS median | Peak RSS max |", wine ? "" : "---|---|");
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Spread wall = bench::spread_of(bench::wall_times(runs[i]));
+    std::printf("| %s | %s |", kWhat[i], row(wall, 3, " ms").c_str());
+    if (!wine) std::printf(" %.0f KiB | %.0f KiB |", peaks[i].median, peaks[i].max);
+    std::printf("\n");
   }
-  std::vector<double> sensor_ms, bare_ms, sensor_rss, bare_rss;
-  for (int i = 0; i < runs; ++i) {
-    const Run s = run(sensor, work);
-    const Run b = run(bare, work);
-    if (s.exit_code != 0 || s.out.rfind("\n<Prtg>\n", 0) != 0 || channel_values(s.out).size() != 4) {
-      stop_sapsim();
-      give_up("sensor check failed (exit " + std::to_string(s.exit_code) + "):\n" + s.out);
-    }
-    if (b.exit_code != 0) {
-      stop_sapsim();
-      give_up("bare_check failed with exit code " + std::to_string(b.exit_code));
-    }
-    sensor_ms.push_back(s.wall_ms);
-    bare_ms.push_back(b.wall_ms);
-    sensor_rss.push_back(static_cast<double>(s.max_rss_kib));
-    bare_rss.push_back(static_cast<double>(b.max_rss_kib));
+  std::printf("\n| Quotient of wall times, round by round | Min | Median | Max | Target |\n"
+              "|---|---|---|---|---|\n");
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    const Spread ratio = bench::spread_of(bench::paired_ratios(runs[0], runs[i]));
+    const bool floor = contenders[i].name == "floor_client";
+    std::printf("| check / %s | %s | %s |\n", contenders[i].name.c_str(),
+                row(ratio, 3, "").c_str(), floor && !wine ? "<= 1.2" : "");
+    if (floor && !wine) verdict.require(ratio.median <= kFloorRatio);
   }
+  if (!wine) {
+    std::printf("\nPeak RSS of the check: %.0f KiB at most (target < %.0f KiB).\n",
+                peaks[0].max, kPeakKib);
+    verdict.require(peaks[0].max < kPeakKib);
+  }
+}
 
+// The four channel values of a check against DLY run in `directory`.
+std::vector<int> delayed_check(const bench::Installation& install, const fs::path& directory) {
+  const Run run = bench::run({install.sensor().string(), "DLY", "TRANID=SU01"}, directory);
+  if (!good_check(run)) give_up("the check against DLY went wrong:\n" + run.out);
+  return channel_values(run.out);
+}
+
+// 2. The reported times against the delays, and what the wire took.
+void fidelity(const Programs& programs, const bench::Installation& install, std::uint16_t dly,
+              int runs, Verdict& verdict) {
   std::vector<double> excess[4];
   int short_of_delay = 0;
-  const std::vector<std::string> delayed = {(bin / "kolvameno").string(), "DLY", "TRANID=SU01"};
-  for (int i = 0; i < fidelity_runs; ++i) {
-    const Run s = run(delayed, work);
-    const std::vector<int> values = channel_values(s.out);
-    if (s.exit_code != 0 || values.size() != 4) {
-      stop_sapsim();
-      give_up("delayed check failed:\n" + s.out);
-    }
+  for (int i = 0; i < runs; ++i) {
+    const std::vector<int> values = delayed_check(install, install.work());
     for (int c = 0; c < 4; ++c) {
       excess[c].push_back(values[c] - kDelays[c]);
       if (values[c] < kDelays[c]) ++short_of_delay;
     }
   }
-  // The same delays as the wire shows them to a bare client, in microseconds: what sapsim
-  // really waited, plus one loopback exchange.
   std::vector<double> wire[3];
   int wire_short = 0;
-  std::vector<std::string> timed = bare;
-  timed[2] = ports["DLY"];
-  timed.push_back("--times");
-  for (int i = 0; i < fidelity_runs; ++i) {
-    const Run b = run(timed, work);
+  for (int i = 0; i < runs; ++i) {
+    const Run b = bench::run(programs.command(programs.bare_check,
+                                              {"127.0.0.1", std::to_string(dly), "100",
+                                               "MONITOR", "secret", "SU01", "--times"}),
+                             install.work());
     std::istringstream line(b.out);
     long long us[3] = {0, 0, 0};
-    if (b.exit_code != 0 || !(line >> us[0] >> us[1] >> us[2])) {
-      stop_sapsim();
-      give_up("bare_check --times failed");
-    }
+    if (b.exit_code != 0 || !(line >> us[0] >> us[1] >> us[2])) give_up("bare_check --times failed");
     for (int c = 0; c < 3; ++c) {
       const double over = static_cast<double>(us[c]) / 1000.0 - kDelays[c];
       wire[c].push_back(over);
       if (over < 0) ++wire_short;
     }
   }
-  stop_sapsim();
-  fs::remove_all(root);
-
-  const double s_med = median(sensor_ms);
-  const double b_med = median(bare_ms);
-  const double own = s_med - b_med;
-  const double ratio = s_med / b_med;
-  const double rss_max = *std::max_element(sensor_rss.begin(), sensor_rss.end());
-  // Fidelity: no reported time below its delay, ever; above it by at most 3 ms (median).
-  double worst_median_excess = 0;
-  for (const auto& e : excess) worst_median_excess = std::max(worst_median_excess, median(e));
-
-  std::printf("## Results (%d alternating runs, %d delayed runs)\n\n", runs, fidelity_runs);
-  std::printf("| Measure | Median | Target |\n|---|---|---|\n");
-  std::printf("| whole sensor check, wall | %.3f ms | |\n", s_med);
-  std::printf("| bare exchange (bare_check), wall | %.3f ms | |\n", b_med);
-  std::printf("| sensor's own cost | %.3f ms | <= 2 ms |\n", own);
-  std::printf("| ratio sensor / bare | %.3f | <= 1.5 |\n", ratio);
-  std::printf("| peak RSS of the sensor | %.0f KiB median, %.0f KiB max | < 4096 KiB |\n",
-              median(sensor_rss), rss_max);
-  std::printf("| peak RSS of bare_check | %.0f KiB median | |\n\n", median(bare_rss));
-  std::printf("| Channel | Delay | Excess min | Excess median | Excess max |\n|---|---|---|---|---|\n");
+  std::printf("| Channel | Delay | Excess min | Excess median | Excess max |\n"
+              "|---|---|---|---|---|\n");
   for (int c = 0; c < 4; ++c) {
-    std::printf("| %s | %d ms | %.0f ms | %.0f ms | %.0f ms |\n", kChannelNames[c], kDelays[c],
-                *std::min_element(excess[c].begin(), excess[c].end()), median(excess[c]),
-                *std::max_element(excess[c].begin(), excess[c].end()));
+    const Spread s = bench::spread_of(excess[c]);
+    std::printf("| %s | %d ms | %s |\n", kChannelNames[c], kDelays[c], row(s, 0, " ms").c_str());
+    verdict.require(s.median <= kExcessMs);
   }
-  std::printf("\nReported times below their delay: %d of %d\n\n", short_of_delay,
-              4 * fidelity_runs);
+  std::printf("\nReported times below their delay: %d of %d (target 0).\n\n", short_of_delay,
+              4 * runs);
+  verdict.require(short_of_delay == 0);
   std::printf("| Exchange seen by bare_check | Delay | Excess min | Excess median | Excess max |\n"
               "|---|---|---|---|---|\n");
   const char* wire_names[3] = {"open", "call", "close"};
   for (int c = 0; c < 3; ++c) {
-    std::printf("| %s | %d ms | %.3f ms | %.3f ms | %.3f ms |\n", wire_names[c], kDelays[c],
-                *std::min_element(wire[c].begin(), wire[c].end()), median(wire[c]),
-                *std::max_element(wire[c].begin(), wire[c].end()));
+    std::printf("| %s | %d ms | %s |\n", wire_names[c], kDelays[c],
+                row(bench::spread_of(wire[c]), 3, " ms").c_str());
   }
-  std::printf("\nExchanges shorter than their delay: %d of %d\n", wire_short, 3 * fidelity_runs);
+  std::printf("\nExchanges shorter than their delay: %d of %d.\n", wire_short, 3 * runs);
+}
 
-  const bool met = own <= 2.0 && ratio <= 1.5 && rss_max < 4096 && short_of_delay == 0 &&
-                   worst_median_excess <= 3;
-  std::printf("Targets %s.\n", met ? "met" : "MISSED");
-  return met ? 0 : 1;
+// 3. A working directory of 10,000 files beside an empty one.
+void crowded_directory(bench::Installation& install, int rounds, int delayed_runs,
+                       Verdict& verdict) {
+  const fs::path crowded = install.crowded_work(kCrowdedFiles);
+  const std::vector<std::string> check = {install.sensor().string(), "ZER", "TRANID=SU01"};
+  const auto runs = bench::interleaved({{"check, empty working directory", check, install.work(),
+                                         good_check},
+                                        {"check, crowded working directory", check, crowded,
+                                         good_check}},
+                                       rounds, std::max(3, rounds / 50));
+  std::vector<double> open_excess;
+  for (int i = 0; i < delayed_runs; ++i) {
+    open_excess.push_back(delayed_check(install, crowded)[0] - kDelays[0]);
+  }
+  const Spread empty = bench::spread_of(bench::wall_times(runs[0]));
+  const Spread full = bench::spread_of(bench::wall_times(runs[1]));
+  const Spread ratio = bench::spread_of(bench::paired_ratios(runs[1], runs[0]));
+  const Spread open = bench::spread_of(open_excess);
+  std::printf("| Working directory | Min | Median | Max | Target |\n|---|---|---|---|---|\n");
+  std::printf("| empty: check's wall time | %s | |\n", row(empty, 3, " ms").c_str());
+  std::printf("| %d files: check's wall time | %s | |\n", kCrowdedFiles,
+              row(full, 3, " ms").c_str());
+  std::printf("| %d files / empty, round by round | %s | <= %.2f |\n", kCrowdedFiles,
+              row(ratio, 3, "").c_str(), kCrowdedRatio);
+  std::printf("| %d files: RFC-Open Time over its 50 ms | %s | <= %.0f ms |\n", kCrowdedFiles,
+              row(open, 0, " ms").c_str(), kExcessMs);
+  verdict.require(ratio.median <= kCrowdedRatio);
+  verdict.require(open.median <= kExcessMs);
+}
+
+int measure(int argc, char** argv) {
+  if (argc < 2) give_up("usage: check_bench BUILD_DIR [RUNS] [--windows WINDOWS_BUILD_DIR]");
+  const fs::path build = fs::absolute(argv[1]);
+  int rounds = 1000;
+  std::optional<fs::path> windows;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--windows") == 0 && i + 1 < argc) {
+      windows = fs::absolute(argv[++i]);
+    } else {
+      rounds = std::max(10, std::atoi(argv[i]));
+    }
+  }
+  Verdict verdict;
+  sapsim::Process sim(build / "sapsim", kSapsimConfig);
+  const fs::path tool = build / "kolvameno-profile";
+  const Programs programs = native_programs(build);
+  {
+    bench::Installation install(build / "kolvameno");
+    for (const char* sid : {"ZER", "DLY"}) {
+      install.write_profile(tool, std::string(sid) + ".P00", sid, sim.port(sid));
+    }
+    std::printf("## Side by side (%d interleaved rounds)\n\n", rounds);
+    side_by_side(programs, install, sim.port("ZER"), rounds, false, verdict);
+    const int delayed = std::max(10, rounds / 10);
+    std::printf("\n## Fidelity (%d checks against DLY)\n\n", delayed);
+    fidelity(programs, install, sim.port("DLY"), delayed, verdict);
+    const int crowded_rounds = std::max(10, rounds / 5);
+    std::printf("\n## A crowded working directory (%d interleaved rounds, %d checks against DLY)\n\n",
+                crowded_rounds, std::max(10, delayed / 2));
+    crowded_directory(install, crowded_rounds, std::max(10, delayed / 2), verdict);
+  }
+  if (windows) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr) give_up("--windows needs WINEPREFIX, the Wine prefix to run in");
+    const fs::path bench = *windows / "bench";
+    const Programs wine{{"/usr/lib/wine/wine64"},
+                        bench / "process_floor.exe",
+                        bench / "floor_client.exe",
+                        bench / "bare_check.exe",
+                        {}};
+    bench::Installation install(*windows / "kolvameno.exe", fs::path(prefix) / "drive_c");
+    install.write_profile(tool, "ZER.P00", "ZER", sim.port("ZER"));
+    const int wine_rounds = std::max(10, rounds / 20);
+    std::printf("\n## The Windows build under Wine (%d interleaved rounds; Wine's figures, not "
+                "Windows's)\n\n",
+                wine_rounds);
+    side_by_side(wine, install, sim.port("ZER"), wine_rounds, true, verdict);
+  }
+  std::printf("\nTargets %s.\n", verdict.met ? "met" : "MISSED");
+  return verdict.met ? 0 : 1;
 }
 
 }  // namespace

@@ -1,16 +1,26 @@
 // item_run_scaling: item runs over growing listings; the time per system must not grow with
-// the list.
+// the list, nor with what the directories around it hold.
 //
-//   item_run_scaling BUILD_DIR [--sizes 10,200] [--repeats 7]
+//   item_run_scaling BUILD_DIR [--sizes 10,100,1000] [--repeats 5] [--missing 1000000]
 //
 // BUILD_DIR holds kolvameno, kolvameno-profile and sapsim. The benchmark lays out a PRTG-like
-// installation in a temporary directory, starts sapsim with one simulated system (zero
-// delays) that serves every listed profile, and times the sensor's item run
-// ("ITEM=Response:Time") over listings of each size. It prints the median wall time per
-// size, the time per system, and the marginal time per system beyond a one-system run
-// (which takes the process start-up out of the figure). Every run must end with
-// "NoSystems=N, Processed=N, Failed=0" and exit code 0, or the benchmark stops.
-// POSIX only. Exit code 0 when every run went right, 2 otherwise.
+// installation (installation.h), starts sapsim with one system without delays that serves
+// every listed profile, and times the sensor's item run ("ITEM=Response:Time") from start to
+// exit:
+//
+//   1. over listings of each size: the median wall time, the time per system, the marginal
+//      time per system beyond a one-system run (which takes the process start-up out of the
+//      figure), and the peak memory;
+//   2. over 100 systems with 10,000 files in the working directory, beside the same run in an
+//      empty one;
+//   3. over a listing of `--missing` entries without a profile (each only counted): the whole
+//      run's wall time, once.
+//
+// Every run must end with its summary ("NoSystems=N, Processed=P, Failed=0") and exit code 0,
+// or the benchmark stops. Prints Markdown tables. Exit code 0 when the targets are met (a run
+// over the missing entries within a minute, and 100 systems in the crowded working directory
+// within 10 % of the empty one), 1 when one is missed, 2 when the benchmark could not run.
+// POSIX only.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,12 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "installation.h"
 #include "measure.h"
 #include "sapsim/launch/process.h"
 
@@ -32,7 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ends the benchmark through main(), so that sapsim is stopped and the directory removed.
 [[noreturn]] void give_up(const std::string& why) { throw std::runtime_error(why); }
 
 constexpr const char* kSapsimConfig =
@@ -43,24 +52,23 @@ constexpr const char* kSapsimConfig =
     "[transaction BEN *]\n"
     "outcome = success\n";
 
-void write_text(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out) give_up("cannot write " + path.string());
-}
+constexpr int kCrowdedFiles = 10000;
+constexpr int kCrowdedSystems = 100;
+constexpr double kCrowdedRatio = 1.10;
+constexpr double kMissingLimitMs = 60000;
 
-std::string entry_name(int number) {
+std::string entry_name(const char* stem, int number) {
   char name[24];
-  std::snprintf(name, sizeof name, "SYS%04d.P00", number);
+  std::snprintf(name, sizeof name, "%s%07d.P00", stem, number);
   return name;
 }
 
 // An item profile of `size` entries, ten a line after the 20 characters of the line's head.
-std::string item_profile(int size) {
+std::string item_profile(const char* stem, int size) {
   std::string text;
   for (int first = 1; first <= size; first += 10) {
     text += "# Gsng: ------------";
-    for (int i = first; i < first + 10 && i <= size; ++i) text += entry_name(i) + "#";
+    for (int i = first; i < first + 10 && i <= size; ++i) text += entry_name(stem, i) + "#";
     text += "\n";
   }
   return text;
@@ -82,112 +90,135 @@ std::vector<int> sizes_of(const std::string& list) {
 
 class Bench {
  public:
-  Bench(const fs::path& build, const fs::path& root) : root_(root) {
-    const fs::path bin = root / "bin";
-    work_ = root / "work";
-    const fs::path drive_c = root / "drive_c";
-    exexml_ = drive_c / "Program Files" / "PRTG Network Monitor" / "Custom Sensors" / "ExeXml";
-    for (const fs::path& directory : {bin, work_, exexml_}) fs::create_directories(directory);
-    // The sensor finds Kolvameno.cfg beside its executable, so it runs from a copy.
-    sensor_ = bin / "kolvameno";
-    fs::copy_file(build / "kolvameno", sensor_);
-    write_text(bin / "Kolvameno.cfg", "Drive.C=" + drive_c.string() + "\n");
-    tool_ = build / "kolvameno-profile";
+  Bench(const fs::path& build, std::uint16_t port, int profiles)
+      : install_(build / "kolvameno"), peak_rss_(build / "bench" / "peak_rss") {
+    // Every entry a copy of one profile written by the tool; each routes to BEN.
+    install_.write_profile(build / "kolvameno-profile", "SYS0000001.P00", "BEN", port);
+    const fs::path made = install_.exexml() / "SYS0000001.P00";
+    for (int i = 2; i <= profiles; ++i) fs::copy_file(made, install_.exexml() / entry_name("SYS", i));
   }
 
-  // Every entry a copy of one profile written by the tool; each routes to BEN by its gateway.
-  void write_profiles(std::uint16_t port, int count) {
-    const fs::path made = root_ / "template.P00";
-    const bench::Run run = bench::run(
-        {tool_.string(), "new", made.string(), "--extcompany", "Kolvameno Bench",
-         "--destination", "BEN", "--client", "100", "--user", "MONITOR", "--language", "E",
-         "--mode", "R/3", "--hostname", "bench-host", "--sysnr", "00", "--gwhost", "127.0.0.1",
-         "--gwservice", std::to_string(port)},
-        work_, "secret\n", std::chrono::seconds(30));
-    if (run.exit_code != 0) give_up("kolvameno-profile failed: " + run.out);
-    for (int i = 1; i <= count; ++i) fs::copy_file(made, exexml_ / entry_name(i));
-  }
+  bench::Installation& installation() { return install_; }
 
-  // The wall time of one item run over `size` systems, in milliseconds.
-  double time_run(int size) {
-    write_text(exexml_ / "Dravilon.Prf", item_profile(size));
-    const bench::Run run = bench::run({sensor_.string(), "X", "ITEM=Response:Time,TRANID=SU01"},
-                                      work_, "", std::chrono::seconds(300));
-    const std::string summary = "NoSystems=" + std::to_string(size) +
-                                ", Processed=" + std::to_string(size) + ", Failed=0";
+  // One item run over the listing `profile`, in `directory`; `systems` entries of which
+  // `processed` are checked.
+  bench::Run item_run(const std::string& profile, int systems, int processed,
+                      const fs::path& directory) {
+    bench::write_text(install_.exexml() / "Dravilon.Prf", profile);
+    const bench::Run run = bench::run({install_.sensor().string(), "X",
+                                       "ITEM=Response:Time,TRANID=SU01"},
+                                      directory, "", std::chrono::minutes(10));
+    const std::string summary = "NoSystems=" + std::to_string(systems) +
+                                ", Processed=" + std::to_string(processed) + ", Failed=0";
     if (run.exit_code != 0 || run.out.find(summary) == std::string::npos) {
-      give_up("run over " + std::to_string(size) + " systems went wrong (exit " +
-              std::to_string(run.exit_code) + "):\n" + run.out);
+      give_up("item run over " + std::to_string(systems) + " entries went wrong (exit " +
+              std::to_string(run.exit_code) + "):\n" + run.out.substr(0, 2000));
     }
-    return run.wall_ms;
+    return run;
   }
 
-  double median_run(int size, int repeats) {
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) times.push_back(time_run(size));
-    return bench::median(times);
+  bench::Run systems_run(int size, const fs::path& directory) {
+    return item_run(item_profile("SYS", size), size, size, directory);
+  }
+
+  // The peak memory of an item run over the listing `profile` (bench::peak_kib).
+  double peak_of(const std::string& profile, const fs::path& directory) {
+    bench::write_text(install_.exexml() / "Dravilon.Prf", profile);
+    return bench::peak_kib(peak_rss_, {install_.sensor().string(), "X",
+                                       "ITEM=Response:Time,TRANID=SU01"},
+                           directory, std::chrono::minutes(10));
+  }
+  double peak(int size, const fs::path& directory) {
+    return peak_of(item_profile("SYS", size), directory);
   }
 
  private:
-  fs::path root_;
-  fs::path work_;
-  fs::path exexml_;
-  fs::path sensor_;
-  fs::path tool_;
+  bench::Installation install_;
+  fs::path peak_rss_;
 };
 
-int measure(const fs::path& build, const std::vector<int>& sizes, int repeats,
-            const fs::path& root) {
-  Bench bench(build, root);
-  sapsim::Process sim(build / "sapsim", kSapsimConfig);
-  bench.write_profiles(sim.port("BEN"), *std::max_element(sizes.begin(), sizes.end()));
-
-  bench.time_run(1);  // warm the caches
-  const double baseline = bench.median_run(1, repeats);
-  std::printf("one system: %.1f ms (median of %d)\n", baseline, repeats);
-  std::printf("%8s %10s %10s %19s\n", "systems", "median ms", "ms/system", "marginal ms/system");
-  for (int size : sizes) {
-    const double median = bench.median_run(size, repeats);
-    const double marginal = size > 1 ? (median - baseline) / (size - 1) : std::nan("");
-    std::printf("%8d %10.1f %10.3f %19.3f\n", size, median, median / size, marginal);
-    std::fflush(stdout);
+int measure(int argc, char** argv) {
+  if (argc < 2) {
+    give_up("usage: item_run_scaling BUILD_DIR [--sizes 10,100,1000] [--repeats 5] "
+            "[--missing 1000000]");
   }
-  return 0;
-}
-
-int run_scaling(int argc, char** argv) {
-  if (argc < 2) give_up("usage: item_run_scaling BUILD_DIR [--sizes 10,200] [--repeats 7]");
   const fs::path build = fs::absolute(argv[1]);
-  std::vector<int> sizes = {10, 200};
-  int repeats = 7;
+  std::vector<int> sizes = {10, 100, 1000};
+  int repeats = 5;
+  int missing = 1000000;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc || (option != "--sizes" && option != "--repeats"))
-      give_up("unknown argument " + option + " (--sizes LIST, --repeats N)");
+    if (i + 1 >= argc || (option != "--sizes" && option != "--repeats" && option != "--missing"))
+      give_up("unknown argument " + option + " (--sizes LIST, --repeats N, --missing N)");
     const std::string value = argv[++i];
     if (option == "--sizes") {
       sizes = sizes_of(value);
-    } else {
+    } else if (option == "--repeats") {
       repeats = std::atoi(value.c_str());
       if (repeats < 1) give_up("--repeats takes a whole number from 1 up");
+    } else {
+      missing = std::atoi(value.c_str());
+      if (missing < 0) give_up("--missing takes a whole number from 0 up");
     }
   }
 
-  char pattern[] = "/tmp/kvitems.XXXXXX";
-  if (!mkdtemp(pattern)) give_up("mkdtemp failed");
-  const fs::path root = pattern;
-  struct Removal {
-    fs::path root;
-    ~Removal() {
-      std::error_code ignored;
-      fs::remove_all(root, ignored);
-    }
-  } removal{root};
-  return measure(build, sizes, repeats, root);
+  sapsim::Process sim(build / "sapsim", kSapsimConfig);
+  const int largest = std::max(*std::max_element(sizes.begin(), sizes.end()), kCrowdedSystems);
+  Bench bench(build, sim.port("BEN"), largest);
+  const fs::path work = bench.installation().work();
+  bool met = true;
+
+  bench.systems_run(1, work);  // warm the caches
+  std::vector<double> one;
+  for (int i = 0; i < repeats; ++i) one.push_back(bench.systems_run(1, work).wall_ms);
+  const double baseline = bench::median(one);
+  std::printf("## Item runs over growing listings (median of %d runs each)\n\n", repeats);
+  std::printf("| Systems | Median run | Per system | Marginal per system | Peak RSS |\n"
+              "|---:|---:|---:|---:|---:|\n");
+  std::printf("| 1 | %.1f ms | %.2f ms | - | |\n", baseline, baseline);
+  for (int size : sizes) {
+    std::vector<double> walls;
+    for (int i = 0; i < repeats; ++i) walls.push_back(bench.systems_run(size, work).wall_ms);
+    const double median = bench::median(walls);
+    std::printf("| %d | %.1f ms | %.3f ms | %.3f ms | %.0f KiB |\n", size, median, median / size,
+                size > 1 ? (median - baseline) / (size - 1) : std::nan(""),
+                bench.peak(size, work));
+    std::fflush(stdout);
+  }
+
+  const fs::path crowded = bench.installation().crowded_work(kCrowdedFiles);
+  std::vector<double> empty, full, ratios;
+  for (int i = 0; i < repeats; ++i) {
+    empty.push_back(bench.systems_run(kCrowdedSystems, work).wall_ms);
+    full.push_back(bench.systems_run(kCrowdedSystems, crowded).wall_ms);
+    ratios.push_back(full.back() / empty.back());
+  }
+  const bench::Spread ratio = bench::spread_of(ratios);
+  std::printf("\n## %d systems, %d files in the working directory (%d rounds)\n\n",
+              kCrowdedSystems, kCrowdedFiles, repeats);
+  std::printf("| Working directory | Median run | Target |\n|---|---:|---|\n");
+  std::printf("| empty | %.1f ms | |\n", bench::median(empty));
+  std::printf("| %d files | %.1f ms | |\n", kCrowdedFiles, bench::median(full));
+  std::printf("| %d files / empty, round by round | %.3f (%.3f to %.3f) | <= %.2f |\n",
+              kCrowdedFiles, ratio.median, ratio.min, ratio.max, kCrowdedRatio);
+  met = met && ratio.median <= kCrowdedRatio;
+
+  if (missing > 0) {
+    const std::string listing = item_profile("NONE", missing);
+    const bench::Run run = bench.item_run(listing, missing, 0, work);
+    std::printf("\n## %d entries without a profile\n\n", missing);
+    std::printf("| Entries | Whole run | Per entry | Peak RSS | Target |\n|---:|---:|---:|---:|---|\n");
+    std::printf("| %d | %.2f s | %.2f us | %.0f KiB | < %.0f s |\n", missing, run.wall_ms / 1000,
+                run.wall_ms * 1000 / missing, bench.peak_of(listing, work),
+                kMissingLimitMs / 1000);
+    met = met && run.wall_ms < kMissingLimitMs;
+  }
+  std::printf("\nTargets %s.\n", met ? "met" : "MISSED");
+  return met ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::guarded_main("item_run_scaling", run_scaling, argc, argv);
+  return bench::guarded_main("item_run_scaling", measure, argc, argv);
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <stdexcept>
 
 namespace bench {
@@ -73,6 +75,61 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+Spread spread_of(std::vector<double> values) {
+  if (values.empty()) return {};
+  Spread spread;
+  spread.median = median(values);
+  const auto [least, greatest] = std::minmax_element(values.begin(), values.end());
+  spread.min = *least;
+  spread.max = *greatest;
+  return spread;
+}
+
+std::vector<std::vector<Run>> interleaved(const std::vector<Contender>& contenders, int rounds,
+                                          int warmup) {
+  std::vector<std::vector<Run>> runs(contenders.size());
+  for (int round = -warmup; round < rounds; ++round) {
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+      const Contender& contender = contenders[i];
+      Run result = run(contender.argv, contender.directory);
+      if (!contender.right(result)) {
+        throw std::runtime_error(contender.name + " went wrong (exit code " +
+                                 std::to_string(result.exit_code) + "):\n" + result.out);
+      }
+      if (round >= 0) runs[i].push_back(std::move(result));
+    }
+  }
+  return runs;
+}
+
+std::vector<double> wall_times(const std::vector<Run>& runs) {
+  std::vector<double> times;
+  for (const Run& each : runs) times.push_back(each.wall_ms);
+  return times;
+}
+
+double peak_kib(const std::filesystem::path& peak_rss, const std::vector<std::string>& argv,
+                const std::filesystem::path& directory, std::chrono::milliseconds limit) {
+  std::vector<std::string> probed = {peak_rss.string()};
+  probed.insert(probed.end(), argv.begin(), argv.end());
+  const Run result = run(probed, directory, "", limit);
+  constexpr std::string_view kMark = "peak-rss-kib ";
+  const std::size_t at = result.out.rfind(kMark);
+  if (result.exit_code != 0 || at == std::string::npos) {
+    throw std::runtime_error(argv[0] + " under peak_rss went wrong (exit code " +
+                             std::to_string(result.exit_code) + ")");
+  }
+  return std::atof(result.out.c_str() + at + kMark.size());
+}
+
+std::vector<double> paired_ratios(const std::vector<Run>& a, const std::vector<Run>& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (b[i].wall_ms > 0) ratios.push_back(a[i].wall_ms / b[i].wall_ms);
+  }
+  return ratios;
 }
 
 int guarded_main(const char* name, int (*body)(int, char**), int argc, char** argv) {

@@ -2,13 +2,12 @@
 // byte of the file that is not printable ASCII: what it quotes is shown visibly.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 #include "config/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream text(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
   kolvameno::Settings settings;
   const kolvameno::MaybeFailure failure = kolvameno::parse_settings(text, settings);
   if (!failure) return 0;

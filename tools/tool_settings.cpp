@@ -1,4 +1,4 @@
-#include <sstream>
+#include <string>
 
 #include "base/platform/regular_file.h"
 
@@ -19,7 +19,7 @@ std::optional<std::string> load_tool_settings(const std::optional<std::string>& 
   if (!content.bytes) {
     return "cannot read the settings file " + *config_file + ": it " + content.reason;
   }
-  std::istringstream text(std::move(*content.bytes));
+  const std::string& text = *content.bytes;
   Settings loaded;
   if (MaybeFailure failure = parse_settings(text, loaded)) {
     return "settings file " + *config_file + ": " + failure->message;

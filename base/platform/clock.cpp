@@ -31,9 +31,13 @@ std::int32_t elapsed_ms() {
   return elapsed > largest ? largest : static_cast<std::int32_t>(elapsed);
 }
 
-std::string time_of_day() {
+ClockReading clock_reading() { return static_cast<ClockReading>(std::time(nullptr)); }
+
+std::string time_of_day() { return time_of_day(clock_reading()); }
+
+std::string time_of_day(ClockReading reading) {
   std::tm parts{};
-  if (!local_time(std::time(nullptr), parts)) return "00:00:00";
+  if (!local_time(static_cast<std::time_t>(reading), parts)) return "00:00:00";
   char text[16];
   const std::size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &parts);
   return length == 8 ? std::string(text, length) : std::string("00:00:00");

@@ -5,16 +5,34 @@
 
 namespace kolvameno::platform {
 
-void print(std::string_view text) {
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+namespace {
+
+// Standard output is held in one buffer of the program's own, whatever it is: a pipe, a
+// file, a terminal or a Windows console, which the C runtime would otherwise write line by
+// line or, on Windows, character by character. What is printed leaves in one write when it
+// is flushed (the item run flushes each piece it prints, everything else leaves at the end).
+// The result document is far smaller than the buffer.
+FILE* output() {
+  static char buffer[64 * 1024];
+  static FILE* const stream = [] {
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    return stdout;
+  }();
+  return stream;
 }
 
-void flush_output() { std::fflush(stdout); }
+}  // namespace
+
+void print(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), output());
+}
+
+void flush_output() { std::fflush(output()); }
 
 bool finish_output() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
 void exit_process(int exit_code) {
-  std::fflush(stdout);
+  std::fflush(output());
   std::exit(exit_code);
 }
 

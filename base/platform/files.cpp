@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "base/ascii.h"
 #include "base/platform/path_mapping.h"
 #include "base/platform/regular_file.h"
 
+#include <sys/stat.h>
 
 namespace kolvameno::platform {
 
@@ -34,6 +33,15 @@ std::optional<std::string> native_path(std::string_view windows_path) {
   return std::string(windows_path);
 }
 
+namespace {
+std::optional<std::string> written_path(std::string_view windows_path) {
+  return std::string(windows_path);
+}
+std::optional<std::string> matched_after_miss(std::string_view, const std::string&) {
+  return std::nullopt;  // the file system matches names itself
+}
+}  // namespace
+
 #else
 
 namespace {
@@ -55,7 +63,28 @@ std::optional<std::string> native_path(std::string_view windows_path) {
   return map_windows_path(windows_path, drives());
 }
 
+namespace {
+
+// Files are opened under the path as written first: most of them exist so, and the open is
+// then the only look. Only when nothing is there is the path matched without regard to case
+// (matched_after_miss), and tried again if that gives another path.
+std::optional<std::string> written_path(std::string_view windows_path) {
+  return written_native_path(windows_path, drives());
+}
+
+std::optional<std::string> matched_after_miss(std::string_view windows_path,
+                                              const std::string& written) {
+  std::optional<std::string> matched = map_windows_path(windows_path, drives(), true);
+  if (!matched || *matched == written) return std::nullopt;
+  return matched;
+}
+
+}  // namespace
+
 #endif
+
+TextFile::TextFile(std::FILE* file, std::uint64_t limit, std::unique_ptr<char[]> buffer)
+    : file_(file), buffer_(std::move(buffer)), left_(limit), bounded_(limit != 0) {}
 
 TextFile::~TextFile() {
   if (file_ != nullptr) std::fclose(file_);
@@ -137,14 +166,30 @@ bool TextFile::read_piece(std::size_t width, std::string& piece) {
 
 namespace {
 
+// Opens the file `windows_path` names, looking as written_path() says.
+OpenedFile open_mapped(std::string_view windows_path, bool text_mode, std::uint64_t limit) {
+  const std::optional<std::string> path = written_path(windows_path);
+  if (!path) return {};
+  OpenedFile opened = open_regular_file(*path, text_mode, limit);
+  if (opened.refusal == FileRefusal::Missing) {
+    if (const std::optional<std::string> matched = matched_after_miss(windows_path, *path)) {
+      opened = open_regular_file(*matched, text_mode, limit);
+    }
+  }
+  return opened;
+}
+
 std::unique_ptr<TextFile> open_text_file(std::string_view windows_path, std::uint64_t limit,
                                          std::uint64_t tail) {
-  const std::optional<std::string> path = native_path(windows_path);
-  if (!path) return nullptr;
-  OpenedFile opened = open_regular_file(*path, !kEmulateTextMode, limit);
+  OpenedFile opened = open_mapped(windows_path, !kEmulateTextMode, limit);
   if (opened.file == nullptr) return nullptr;
+  // The stream gets its buffer before the first read: the C library would otherwise ask the
+  // file's status a second time to choose one.
+  constexpr std::size_t kBufferBytes = 4096;
+  std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
+  std::setvbuf(opened.file, buffer.get(), _IOFBF, kBufferBytes);
   if (tail == 0 || opened.size <= tail) {
-    return std::make_unique<TextFile>(opened.file, limit != 0 ? limit : tail);
+    return std::make_unique<TextFile>(opened.file, limit != 0 ? limit : tail, std::move(buffer));
   }
   // From the first line that begins inside the tail: a seek to the byte before it, then on
   // to the byte after the next line feed (that byte itself, when it is one).
@@ -156,7 +201,7 @@ std::unique_ptr<TextFile> open_text_file(std::string_view windows_path, std::uin
     const int c = std::getc(opened.file);
     if (c == EOF || c == '\n') break;
   }
-  return std::make_unique<TextFile>(opened.file, tail);
+  return std::make_unique<TextFile>(opened.file, tail, std::move(buffer));
 }
 
 }  // namespace
@@ -170,27 +215,47 @@ std::unique_ptr<TextFile> open_text_tail(std::string_view windows_path, std::uin
 }
 
 bool file_exists(std::string_view windows_path) {
-  const std::optional<std::string> path = native_path(windows_path);
+  const std::optional<std::string> path = written_path(windows_path);
   if (!path) return false;
-  std::error_code error;
-  return std::filesystem::is_regular_file(*path, error);
+  struct stat info {};
+  int status = stat(path->c_str(), &info);
+  if (status != 0 && errno == ENOENT) {
+    if (const std::optional<std::string> matched = matched_after_miss(windows_path, *path)) {
+      status = stat(matched->c_str(), &info);
+    }
+  }
+  return status == 0 && S_ISREG(info.st_mode);
 }
 
 std::FILE* open_binary_read(std::string_view windows_path, std::uint64_t limit) {
-  const std::optional<std::string> path = native_path(windows_path);
-  return path ? open_regular_file(*path, false, limit).file : nullptr;
+  return open_mapped(windows_path, false, limit).file;
 }
 
 std::FILE* create_binary(std::string_view windows_path) {
   const std::optional<std::string> path = native_path(windows_path);
-  return path ? create_regular_file(*path) : nullptr;
+  if (!path) return nullptr;
+  std::FILE* file = create_regular_file(*path);
+#ifndef _WIN32
+  if (file != nullptr) note_created(*path);
+#endif
+  return file;
 }
 
 bool remove_file(std::string_view windows_path) {
-  const std::optional<std::string> path = native_path(windows_path);
+  std::optional<std::string> path = written_path(windows_path);
   if (!path) return true;  // a drive without a directory holds no file
-  if (std::remove(path->c_str()) == 0) return true;
-  return errno == ENOENT;
+  int status = std::remove(path->c_str());
+  if (status != 0 && errno == ENOENT) {
+    if (std::optional<std::string> matched = matched_after_miss(windows_path, *path)) {
+      path = std::move(matched);
+      status = std::remove(path->c_str());
+    }
+  }
+  if (status != 0) return errno == ENOENT;
+#ifndef _WIN32
+  note_removed(*path);
+#endif
+  return true;
 }
 
 }  // namespace kolvameno::platform

@@ -41,7 +41,9 @@ inline constexpr std::uint64_t kTextFileLimit = 1u << 20;
 // that no file, not even one that grows while it is read, keeps the reader going for ever.
 class TextFile {
  public:
-  explicit TextFile(std::FILE* file, std::uint64_t limit = 0) : file_(file), left_(limit), bounded_(limit != 0) {}
+  // `buffer`: the stream's buffer, when the opener gave it one (see open_text()).
+  explicit TextFile(std::FILE* file, std::uint64_t limit = 0,
+                    std::unique_ptr<char[]> buffer = nullptr);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -59,6 +61,7 @@ class TextFile {
   int raw_char();   // the next byte of the file, within the bound
 
   std::FILE* file_;
+  std::unique_ptr<char[]> buffer_;
   std::uint64_t left_;            // characters still to be read; 0 without a bound
   bool bounded_;
   int raw_pending_ = kNone;       // a byte read ahead by the CR LF translation

@@ -49,10 +49,13 @@ std::string executable_path() {
 }  // namespace
 
 std::string executable_directory() {
-  const std::string path = executable_path();
-  const std::size_t end = path.find_last_of(kSeparators);
-  if (end == std::string::npos) return {};
-  return path.substr(0, end + 1);
+  // Asked for by the settings and by the library's own settings; the answer cannot change.
+  static const std::string directory = [] {
+    const std::string path = executable_path();
+    const std::size_t end = path.find_last_of(kSeparators);
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+  }();
+  return directory;
 }
 
 InstallationFile read_installation_file(std::string_view name, std::uint64_t limit) {

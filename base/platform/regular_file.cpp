@@ -23,15 +23,20 @@ FileContent read_regular_file(const std::string& native_path, std::uint64_t limi
   content.refusal = opened.refusal;
   content.error_code = opened.error_code;
   if (opened.file != nullptr) {
+    // Read straight into the buffer below: a stream buffer of its own would only cost the C
+    // library another look at the file's status.
+    std::setvbuf(opened.file, nullptr, _IONBF, 0);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(opened.size));
     char buffer[16384];
     std::size_t got;
     // One byte beyond the bound is asked for, so that a file that grew is seen as too large.
-    while ((got = std::fread(buffer, 1, sizeof buffer, opened.file)) > 0) {
+    // A short read is the end of the file (or an error): no read is made past it.
+    do {
+      got = std::fread(buffer, 1, sizeof buffer, opened.file);
       bytes.append(buffer, got);
       if (limit != 0 && bytes.size() > limit) break;
-    }
+    } while (got == sizeof buffer);
     if (limit != 0 && bytes.size() > limit) {
       content.refusal = FileRefusal::TooLarge;
     } else if (std::ferror(opened.file) != 0) {

@@ -45,9 +45,9 @@ OpenedFile open_regular_file(const std::string& native_path, bool /*text_mode*/,
     ::close(fd);
     return opened;
   }
-  // A regular file never blocks, but reads are plain blocking ones from here on.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // A regular file never blocks, but reads are plain blocking ones from here on. O_NONBLOCK
+  // is the only flag of the open that F_SETFL changes, so no F_GETFL is needed first.
+  ::fcntl(fd, F_SETFL, 0);
   opened.file = ::fdopen(fd, "rb");
   if (opened.file == nullptr) {
     opened.refusal = FileRefusal::Unreadable;

@@ -92,8 +92,18 @@ MaybeFailure final_checks(const std::string& systems, const std::string& item_na
   return std::nullopt;
 }
 
+// The file of the request: the one left open for it, or the one at its path opened now.
+struct ListingFile {
+  explicit ListingFile(const ListingRequest& request)
+      : opened(request.open_file ? nullptr : platform::open_text(request.path)),
+        file(request.open_file ? request.open_file : opened.get()) {}
+  std::unique_ptr<platform::TextFile> opened;
+  platform::TextFile* file;
+};
+
 MaybeFailure read_item_profile(const ListingRequest& request, SystemListing& listing) {
-  std::unique_ptr<platform::TextFile> file = platform::open_text(request.path);
+  ListingFile listing_file(request);
+  platform::TextFile* file = listing_file.file;
   if (!file) return Failure{msg::item_profile_missing(kItemProfileName)};
 
   std::string systems;
@@ -101,7 +111,6 @@ MaybeFailure read_item_profile(const ListingRequest& request, SystemListing& lis
   while (file->read_piece(kLongPieceWidth, line)) {
     if (line.starts_with(kItemProfileMarker)) systems.append(from_column(line, kListColumn));
   }
-  file.reset();
 
   // The item name is the one start-up took from "ITEM="; the mode stays Profile.
   if (MaybeFailure failure = final_checks(systems, request.item_name)) return failure;
@@ -116,7 +125,8 @@ MaybeFailure read_global_listing(const ListingRequest& request, SystemListing& l
   const std::string system_pattern = std::string(kSystemLineMarker) + key;
   const std::string sensor_pattern = std::string(kSensorLineMarker) + key;
 
-  std::unique_ptr<platform::TextFile> file = platform::open_text(request.path);
+  ListingFile listing_file(request);
+  platform::TextFile* file = listing_file.file;
   if (!file) return Failure{msg::global_listing_missing(kGlobalListingName)};
 
   std::string systems;
@@ -132,7 +142,6 @@ MaybeFailure read_global_listing(const ListingRequest& request, SystemListing& l
     if (!sensor_found && matches_pattern(upper, sensor_pattern)) {
       const std::string_view value = from_column(line, kValueColumn);
       if (value.find(kSensorProgramMark) == std::string_view::npos) {
-        file.reset();
         return Failure{msg::invalid_sensor_allocation()};
       }
       parameter_text = parameter_text_of(value);
@@ -141,7 +150,6 @@ MaybeFailure read_global_listing(const ListingRequest& request, SystemListing& l
       sensor_found = true;
     }
   }
-  file.reset();
 
   std::string item_name = item_name_of(item_text);
   if (!sensor_found) return Failure{msg::global_sensor_not_found(request.second_argument)};

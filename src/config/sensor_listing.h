@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/platform/files.h"
 #include "report/failure.h"
 
 namespace kolvameno {
@@ -20,6 +21,9 @@ enum class DisplayNameMode { Profile, Alias, Host, Sid };
 // What start-up asks for.
 struct ListingRequest {
   std::string path;       // where the profile location found the file
+  // The file as the profile location left it open, not read yet: read from there, so that it
+  // is opened once. Without it, the file at `path` is opened.
+  platform::TextFile* open_file = nullptr;
   bool global = false;    // the global listing; otherwise the item profile
   std::string item_name;  // item profile: the item start-up took from "ITEM="
   // Global listing: the sensor's key (the first word of the upper-cased parameter text) and

@@ -1,8 +1,8 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -62,14 +62,16 @@ std::optional<std::size_t> drive_of(std::string_view key) {
 
 const Settings& settings() { return current(); }
 
-MaybeFailure parse_settings(std::istream& text, Settings& out) {
+MaybeFailure parse_settings(std::string_view text, Settings& out) {
   Settings parsed;
   std::set<std::string> seen;
-  std::string raw_line;
   int line_number = 0;
-  while (std::getline(text, raw_line)) {
+  // Line by line, each up to its LF (a last line without one counts too).
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
     ++line_number;
-    std::string_view line = raw_line;
     // An editor may put a byte-order mark in front of the first line.
     if (line_number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -105,7 +107,6 @@ MaybeFailure parse_settings(std::istream& text, Settings& out) {
       parsed.drives[*drive] = std::string(value);
     }
   }
-  if (text.bad()) return Failure{msg::settings_unreadable()};
   out = parsed;
   return std::nullopt;
 }
@@ -116,8 +117,7 @@ MaybeFailure load_settings() {
   Settings loaded;
   if (file.exists) {
     if (!file.content) return Failure{msg::settings_unreadable()};
-    std::istringstream text(std::move(*file.content));  // taken over, not copied
-    if (MaybeFailure failure = parse_settings(text, loaded)) return failure;
+    if (MaybeFailure failure = parse_settings(*file.content, loaded)) return failure;
   }
   apply_settings(loaded);
   return std::nullopt;

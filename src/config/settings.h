@@ -12,8 +12,8 @@
 
 #include <array>
 #include <cstdint>
-#include <istream>
 #include <string>
+#include <string_view>
 
 #include "report/failure.h"
 #include "report/output_mode.h"
@@ -45,7 +45,7 @@ const Settings& settings();
 // spelt as above (the drive letter in either case); values lose the blanks around them.
 // A Drive.X value must be an absolute POSIX directory where paths are mapped; on Windows
 // the line is accepted and its value ignored.
-MaybeFailure parse_settings(std::istream& text, Settings& out);
+MaybeFailure parse_settings(std::string_view text, Settings& out);
 
 // Reads Kolvameno.cfg from the executable's directory (absent: the defaults), makes the
 // result the process's settings and hands the drive directories to the platform layer.

@@ -32,7 +32,7 @@ struct ItemCounts {
 
 // The eight time characters of the start-up line "* hh:mm:ss SAP ...".
 std::string startup_time() {
-  const std::string& line = run_state().startup_line;
+  const std::string& line = startup_line();
   return line.size() > 2 ? line.substr(2, 8) : std::string();
 }
 
@@ -41,7 +41,7 @@ std::string startup_time() {
 void begin_item_run() {
   RunState& state = run_state();
   state.run_parameters = upper_cased(state.raw_parameters.text());
-  if (state.console_echo) platform::print(state.startup_line + "\n");
+  if (state.console_echo) platform::print(startup_line() + "\n");
 
   // Only the typed text loses its colons and its " @" tail; the keyword searches still see
   // them in run_parameters.

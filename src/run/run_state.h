@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/platform/clock.h"
 #include "report/output_mode.h"
 #include "run/parameter_text.h"
 
@@ -32,7 +33,11 @@ struct RunState {
 
   OutputMode output_mode = OutputMode::ExeXml;
 
-  std::string startup_line;   // "* hh:mm:ss SAP Kolvameno Vers ...", printed when echoing
+  // The wall clock at start-up, and the console line formed from it, "* hh:mm:ss SAP
+  // Kolvameno Vers ...": formed only when a line is printed (startup_line()), as the local
+  // time needs the time zone, which a check without console lines never reads.
+  platform::ClockReading started_at = 0;
+  std::string startup_line;
 
   std::string profile_name;       // base file name of the profile
   std::string profile_directory;  // where it was found, ending in '\', or empty
@@ -41,5 +46,8 @@ struct RunState {
 
 RunState& run_state();
 void reset_run_state();
+
+// The start-up line of the run state, formed from started_at at the first call.
+const std::string& startup_line();
 
 }  // namespace kolvameno

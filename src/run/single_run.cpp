@@ -41,7 +41,7 @@ std::string shorten_raw_parameters() {
 void print_opening_lines(const SystemProfile& profile, const std::string& executing) {
   const RunState& state = run_state();
   std::string time = platform::time_of_day();
-  platform::print(state.startup_line + "\n");
+  platform::print(startup_line() + "\n");
   platform::print("* " + time + " " + state.profile_name + ", " + profile.hostname + ", " +
                   profile.destination + ", " + profile.sysnr + ", " + profile.client +
                   " State=Processing\n");

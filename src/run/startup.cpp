@@ -22,9 +22,10 @@ namespace {
 constexpr std::string_view kProfileSuffix = ".P00";
 constexpr std::string_view kGlobalProfile = "GLOBAL.P00";
 
-ListingRequest listing_request(const RunState& state) {
+ListingRequest listing_request(const RunState& state, platform::TextFile* open_file) {
   ListingRequest request;
   request.path = state.profile_path;
+  request.open_file = open_file;
   request.global = state.profile_name == kGlobalListingName;
   request.item_name = state.item_name;
   request.sensor_key = first_word(state);
@@ -51,10 +52,8 @@ ProfileRequest profile_request(const RunState& state, const CommandLine& command
 
 MaybeFailure read_command_line(const std::vector<std::string>& arguments, CommandLine& out) {
   RunState& state = run_state();
-  const std::string startup_line =
-      "* " + platform::time_of_day() + " SAP " + kProgramName + " " + kVersionText;
   state = RunState{};
-  state.startup_line = startup_line;
+  state.started_at = platform::clock_reading();
   out = CommandLine{};
 
   if (arguments.empty()) return Failure{msg::profile_name_missing()};
@@ -128,12 +127,13 @@ int run_sensor(const std::vector<std::string>& arguments) {
     profile.file.reset();
     return run_single_system(system);
   }
-  // The listing is read anew from the profile's path.
-  profile.file.reset();
+  // The listing is read from the file as the profile location opened it.
   SystemListing listing;
-  if (MaybeFailure failure = read_sensor_listing(listing_request(state), listing)) {
+  if (MaybeFailure failure =
+          read_sensor_listing(listing_request(state, profile.file.get()), listing)) {
     return report_failure(*failure);
   }
+  profile.file.reset();
   take_listing(listing, state);
   return run_items(listing);
 }

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include "base/platform/path_mapping.h"
+#include "counted_listings.h"
 #include "failing_readdir.h"
 #include "support/temp_directory.h"
 
@@ -202,6 +209,76 @@ TEST_F(MappedPaths, BinaryFilesAndRemoval) {
   EXPECT_TRUE(remove_file("D:\\DATA.bin"));
   EXPECT_FALSE(file_exists("D:\\Data.Bin"));
   EXPECT_TRUE(remove_file("D:\\Data.Bin"));  // a missing file is no error
+}
+
+// A path that exists as written is settled without listing any directory on its way.
+TEST_F(MappedPaths, ExactPathsListNoDirectory) {
+  dir_.write("drive_d/PRTG/Custom Sensors/ExeXml/SAP1.P00", "profile\n");
+  dir_.write("work/SapRfc.PRD", "x\n");
+  WorkingDirectory work(dir_.path() / "work");
+  testing::CountedListings listings;
+  EXPECT_NE(open_text("D:\\PRTG\\Custom Sensors\\ExeXml\\SAP1.P00"), nullptr);
+  EXPECT_TRUE(file_exists("SapRfc.PRD"));
+  EXPECT_EQ(native_path("D:\\PRTG\\Custom Sensors"), drive_d_ + "/PRTG/Custom Sensors");
+  EXPECT_EQ(listings.total(), 0);
+}
+
+// However many names are missing in a directory, it is listed once, and a name found in
+// other letters is still found; the drive's root and the working directory alike.
+TEST_F(MappedPaths, EachDirectoryIsListedOnce) {
+  dir_.write("drive_d/ExeXml/Sap1.P00", "1\n");
+  dir_.write("work/Dev_Rfc.Trc", "t\n");
+  WorkingDirectory work(dir_.path() / "work");
+  testing::CountedListings listings;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "SYS" + std::to_string(i) + ".P00";
+    EXPECT_EQ(native_path("D:\\ExeXml\\" + name), drive_d_ + "/ExeXml/" + name);
+    EXPECT_EQ(native_path("SapRfc." + std::to_string(i)), "SapRfc." + std::to_string(i));
+    EXPECT_EQ(native_path("\\Programme\\PRTG\\" + name), drive_c_ + "/Programme/PRTG/" + name);
+  }
+  EXPECT_EQ(native_path("d:\\exexml\\SAP1.p00"), drive_d_ + "/ExeXml/Sap1.P00");
+  EXPECT_EQ(native_path("DEV_RFC.TRC"), "Dev_Rfc.Trc");
+  EXPECT_EQ(listings.of(drive_d_ + "/ExeXml"), 1);
+  EXPECT_EQ(listings.of("."), 1);
+  EXPECT_EQ(listings.of(drive_c_), 1);
+  EXPECT_EQ(listings.of(drive_d_), 1);  // for "exexml", missing in these letters
+  EXPECT_EQ(listings.total(), 4);
+}
+
+#ifndef _WIN32
+// A directory that changed since it was listed is listed again, so that a name it gained
+// meanwhile is found. The change is marked by setting the directory's times, so that the
+// test does not hang on how fine the file system's clock is.
+TEST_F(MappedPaths, ChangedDirectoryIsListedAgain) {
+  dir_.write("drive_d/ExeXml/Sap1.P00", "1\n");
+  EXPECT_EQ(native_path("D:\\ExeXml\\sap2.p00"), drive_d_ + "/ExeXml/sap2.p00");
+  dir_.write("drive_d/ExeXml/Sap2.P00", "2\n");
+  const std::string directory = drive_d_ + "/ExeXml";
+  const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, directory.c_str(), times, 0), 0);
+  testing::CountedListings listings;
+  EXPECT_EQ(native_path("D:\\ExeXml\\sap2.p00"), directory + "/Sap2.P00");
+  EXPECT_EQ(listings.of(directory), 1);
+}
+#endif
+
+// What this process creates or removes itself is known to the listing it keeps, without a
+// listing more.
+TEST_F(MappedPaths, OwnFilesNeedNoListingAgain) {
+  dir_.write("drive_d/Data/Other.Bin", "o");
+  const std::string directory = drive_d_ + "/Data";
+  EXPECT_FALSE(file_exists("D:\\Data\\new.bin"));
+  testing::CountedListings listings;
+  std::FILE* out = create_binary("D:\\Data\\New.Bin");
+  ASSERT_NE(out, nullptr);
+  std::fclose(out);
+  EXPECT_TRUE(file_exists("D:\\DATA\\NEW.BIN"));
+  EXPECT_EQ(native_path("d:\\data\\new.bin"), directory + "/New.Bin");
+  EXPECT_TRUE(remove_file("d:\\data\\NEW.bin"));
+  EXPECT_FALSE(file_exists("D:\\Data\\New.Bin"));
+  EXPECT_TRUE(file_exists("D:\\Data\\other.bin"));
+  // Only the removal of the name the listing held may cost a listing more, never two.
+  EXPECT_LE(listings.of(directory), 1);
 }
 
 }  // namespace

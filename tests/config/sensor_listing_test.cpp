@@ -464,5 +464,28 @@ TEST_F(SensorListingTest, MissingItemProfileIsNamedByItsBareName) {
   EXPECT_EQ(read(), "Error 1024: ProFile Dravilon.Prf is missing...");
 }
 
+// The file the profile location left open is read from its first line, and not opened again:
+// both listings read it although nothing lies at the request's path.
+TEST_F(SensorListingTest, FileLeftOpenIsReadInsteadOfOpenedAgain) {
+  item_profile("# Gsng: ------------A.P00#B.P00#\n", "Response Time");
+  std::unique_ptr<platform::TextFile> open = platform::open_text(request_.path);
+  ASSERT_NE(open, nullptr);
+  request_.path = directory() + "Elsewhere.Prf";
+  request_.open_file = open.get();
+  EXPECT_EQ(read(), "");
+  EXPECT_EQ(listing_.systems, "A.P00#B.P00#");
+
+  global(std::string("# GSNG: KEY       : C.P00#\n# GSNX: KEY       : Item=Response:Time") +
+             kMark + "\n",
+         "KEY");
+  open = platform::open_text(request_.path);
+  ASSERT_NE(open, nullptr);
+  request_.path = directory() + "Elsewhere.Gbl";
+  request_.open_file = open.get();
+  EXPECT_EQ(read(), "");
+  EXPECT_EQ(listing_.systems, "C.P00#");
+  EXPECT_EQ(listing_.item_name, "Response Time");
+}
+
 }  // namespace
 }  // namespace kolvameno

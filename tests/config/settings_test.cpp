@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "config/password.h"
@@ -11,10 +10,7 @@
 namespace kolvameno {
 namespace {
 
-MaybeFailure parse(const std::string& text, Settings& out) {
-  std::istringstream in(text);
-  return parse_settings(in, out);
-}
+MaybeFailure parse(const std::string& text, Settings& out) { return parse_settings(text, out); }
 
 const std::string kKeyHex = "0102030405060708090A0B0C0D0E0F10111213141516171819a1b2c3d4e5f6ff";
 

@@ -70,14 +70,15 @@ const std::string kSu01Text = "(PRD) SAP Kolvameno: TranId = SU01 (Respones-Time
 // A profile written by kolvameno-profile with the installation's own key, then put where the
 // sensor is to find it.
 void write_profile(const Installation& install, std::uint16_t port, const std::string& windows_path,
-                   const std::string& password = "secret") {
+                   const std::string& password = "secret",
+                   const std::string& gateway_host = "127.0.0.1") {
   RunOptions input;
   input.input = password + "\n";
   const RunResult made = install.run(
       "kolvameno-profile",
       {"new", "written.P00", "--extcompany", "Test", "--destination", "PRD", "--client", "100",
        "--user", "monitor", "--language", "E", "--mode", "R/3", "--hostname", "127.0.0.1",
-       "--sysnr", "00", "--gwhost", "127.0.0.1", "--gwservice", std::to_string(port)},
+       "--sysnr", "00", "--gwhost", gateway_host, "--gwservice", std::to_string(port)},
       input);
   ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
   const fs::path target = install.host_path(windows_path);
@@ -118,6 +119,14 @@ TEST_F(SingleRun, PrtgModePrintsFourChannelsAndRemovesTheTrace) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(trace_exists());
+}
+
+// The gateway is found by its name, through the hosts file, however the sensor is linked.
+TEST_F(SingleRun, GatewayHostIsLookedUpByName) {
+  write_profile(install, port(), kPrtgProfile, "secret", "localhost");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(masked(r.out), install.console(xml_document(kSu01Text)));
+  EXPECT_EQ(r.exit_code, 0);
 }
 
 TEST_F(SingleRun, MirvaleAndLobrinePrintWhatPrtgModePrints) {

@@ -143,8 +143,12 @@ TEST_F(CommandLineReading, StartupLineAndAFreshState) {
   run_state().console_echo = true;
   run_state().item_name = "old";
   run_state().profile_directory = "old\\";
+  const platform::ClockReading before = platform::clock_reading();
   read({"SAP1"});
-  const std::string& line = run_state().startup_line;
+  // The start-up time is the clock at start-up, whenever the line is printed.
+  EXPECT_GE(run_state().started_at, before);
+  EXPECT_LE(run_state().started_at, platform::clock_reading());
+  const std::string& line = startup_line();
   ASSERT_EQ(line.size(), std::string("* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22").size());
   EXPECT_EQ(line.substr(0, 2), "* ");
   EXPECT_EQ(line[4], ':');
