@@ -1,10 +1,11 @@
-// The library's texts: Rfc32.cfg, SapRfc.ini with the route of an entry, the connect string.
+// The library's texts: Rfc32.cfg, SapRfc.ini and the entry of a destination, the connect string.
 // Each parser gets the whole input; none may crash, and what they accept must hold.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "rfclib/connect_string.h"
 #include "rfclib/library_settings.h"
 #include "rfclib/saprfc_ini.h"
@@ -13,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
 
-  if (const auto timeouts = rfc32::parse_settings(text, error)) {
-    if (timeouts->connect_ms < 1 || timeouts->connect_ms > rfc32::kMaxConnectTimeoutMs ||
-        timeouts->call_ms < 1 || timeouts->call_ms > rfc32::kMaxCallTimeoutMs)
+  if (const auto settings = rfc32::parse_settings(text, error)) {
+    const rfc32::Timeouts& timeouts = settings->timeouts;
+    if (timeouts.connect_ms < 1 || timeouts.connect_ms > rfc32::kMaxConnectTimeoutMs ||
+        timeouts.call_ms < 1 || timeouts.call_ms > rfc32::kMaxCallTimeoutMs)
       __builtin_trap();  // a value outside what the library promises to accept
   }
 
@@ -24,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view destination = text.substr(0, end);
   const std::string_view ini = end == std::string_view::npos ? "" : text.substr(end + 1);
   if (const auto entry = rfc32::find_destination(ini, destination)) {
-    if (const auto route = rfc32::destination_route(*entry, error)) {
-      if (route->host.empty() || route->port == 0) __builtin_trap();
-    }
+    // The entry found is the one of that destination, whatever the letter case.
+    if (!kolvameno::equals_ignoring_case(entry->name, destination)) __builtin_trap();
   }
 
   if (const auto fields = rfc32::parse_connect_string(text, error)) {

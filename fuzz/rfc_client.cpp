@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "base/platform/socket.h"
+#include "check/call_structures.h"
 #include "rfc32.h"
 #include "rfclib/library_settings.h"
 
@@ -23,8 +25,8 @@ namespace platform = kolvameno::platform;
 
 namespace {
 
-constexpr unsigned kBatchLine = 309;
-constexpr unsigned kMessageLine = 625;
+constexpr unsigned kBatchLine = kolvameno::kBdcDataLine;
+constexpr unsigned kMessageLine = kolvameno::kBdcMsgCollLine;
 
 // The server: one connection per input, answered with the input's bytes.
 class HostileServer {
@@ -101,17 +103,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(work / "Dev_Rfc.Trc");
   std::filesystem::current_path(work);
   rfc32::override_timeouts({1000, 1000});
-  static const RfcTypeElement batch[] = {{"PROGRAM", 0, 40, 0, 0}, {"DYNPRO", 6, 4, 0, 0},
-                                         {"DYNBEGIN", 0, 1, 0, 0}, {"FNAM", 0, 132, 0, 0},
-                                         {"FVAL", 0, 132, 0, 0}};
-  static const RfcTypeElement messages[] = {
-      {"TCODE", 0, 20, 0, 0},  {"DYNAME", 0, 40, 0, 0}, {"DYNUMB", 0, 4, 0, 0},
-      {"MSGTYP", 0, 1, 0, 0},  {"MSGSPRA", 0, 1, 0, 0}, {"MSGID", 0, 20, 0, 0},
-      {"MSGNR", 0, 3, 0, 0},   {"MSGV1", 0, 100, 0, 0}, {"MSGV2", 0, 100, 0, 0},
-      {"MSGV3", 0, 100, 0, 0}, {"MSGV4", 0, 100, 0, 0}, {"ENV", 0, 4, 0, 0},
-      {"FLDNAME", 0, 132, 0, 0}};
-  if (RfcInstallStructure("BDCDATA", batch, 5, &batch_type) != 0 ||
-      RfcInstallStructure("BDCMSGCOLL", messages, 13, &message_type) != 0)
+  // The structures as the sensor's check installs them.
+  constexpr auto batch_elements = static_cast<unsigned>(std::size(kolvameno::kBdcData));
+  constexpr auto message_elements = static_cast<unsigned>(std::size(kolvameno::kBdcMsgColl));
+  if (RfcInstallStructure("BDCDATA", kolvameno::kBdcData, batch_elements, &batch_type) != 0 ||
+      RfcInstallStructure("BDCMSGCOLL", kolvameno::kBdcMsgColl, message_elements,
+                          &message_type) != 0)
     std::abort();
   RfcEnvironmentRecord environment{ignore_error, nullptr};
   RfcEnvironment(&environment);

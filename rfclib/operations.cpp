@@ -82,6 +82,10 @@ extern "C" int RfcCall(RfcHandle handle, const char* function, const RfcParamete
 
 extern "C" int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* tables,
                           char** exception) {
+  // An empty exception text until the backend has one: the caller never finds its pointer
+  // left unset, whatever the call fails of (a broken connection, an unknown handle).
+  static char no_exception[1] = "";
+  if (exception != nullptr) *exception = no_exception;
   rfc32::Backend* backend = rfc32::active_backend();
   if (backend == nullptr)
     return rfc32::refuse_call("RfcReceive", "no open connection with this handle");

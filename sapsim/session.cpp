@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/visible_text.h"
 #include "rfclib/protocol/frame.h"
 #include "rfclib/protocol/messages.h"
 #include "sapsim/logon_check.h"
@@ -31,8 +32,12 @@ class Session {
   bool pause(int ms) const { return ms <= 0 || platform::wait_readable({&wake_}, ms) != 0; }
   bool next(protocol::Frame& frame);
   bool send(protocol::FrameType type, const std::string& payload);
+  // What a client sent (its user, the function it names) is shown visibly: a control
+  // character of a hostile client never reaches the console as itself.
   void note(const std::string& text) {
-    if (log_.verbose()) log_.line(system_.id + " " + peer_ + ": " + text);
+    if (log_.verbose()) {
+      log_.line(system_.id + " " + peer_ + ": " + kolvameno::visible_text(text));
+    }
   }
   void stay_silent();
 

@@ -9,6 +9,7 @@
 #include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "base/secret.h"
+#include "report/console_lines.h"
 
 namespace kolvameno {
 
@@ -63,7 +64,7 @@ bool copy_to_library_config(std::FILE* source) {
 }
 
 RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source) {
-  platform::print("* SapRfc.Ini.......: " + profile.destination + "<\n");
+  print_console("* SapRfc.Ini.......: " + profile.destination + "<\n");
   platform::flush_output();
   bool copied = is_library_config(profile.destination) || copy_to_library_config(source);
   std::fclose(source);
@@ -138,6 +139,12 @@ RfcHandle open_connection(const SystemProfile& profile) {
   }
   wipe(password);
   return handle;
+}
+
+void look_for_destination_file(const SystemProfile& profile) {
+  if (names_local_file(profile.destination)) {
+    platform::file_exists(kDestinationFilePrefix + profile.destination);
+  }
 }
 
 void close_connection(RfcHandle handle) {

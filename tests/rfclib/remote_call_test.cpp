@@ -93,6 +93,22 @@ TEST_F(RemoteCall, WithoutAHandlerABrokenConnectionMakesTheCallsFail) {
   EXPECT_LT(elapsed_ms([&] { RfcClose(handle); }), 100);
 }
 
+// Whatever a receive fails of, the exception text it hands out is an empty one, never an
+// unset pointer (found by the library's fuzz target against a hostile server).
+TEST_F(RemoteCall, AFailedReceiveStillHandsOutAnEmptyExceptionText) {
+  char* exception = nullptr;
+  EXPECT_EQ(RfcReceive(12345, nullptr, nullptr, &exception), RFC_FAILURE);
+  ASSERT_NE(exception, nullptr);
+  EXPECT_STREQ(exception, "");
+  const RfcHandle handle = open("PRD");
+  ASSERT_NE(handle, 0u);
+  EXPECT_EQ(call(handle, "DROP").code, RFC_FAILURE);
+  exception = nullptr;
+  EXPECT_EQ(RfcReceive(handle, nullptr, nullptr, &exception), RFC_FAILURE);
+  ASSERT_NE(exception, nullptr);
+  EXPECT_STREQ(exception, "");
+}
+
 TEST_F(RemoteCall, ACallOnABrokenConnectionCallsTheHandlerWithRfcCall) {
   const RfcHandle handle = open("PRD");
   ASSERT_NE(handle, 0u);

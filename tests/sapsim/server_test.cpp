@@ -354,12 +354,17 @@ TEST(VerboseServer, TellsOfLogonsButNeverTheirPasswords) {
     Client refused{platform::connect_tcp("127.0.0.1", server.port("PRD"), kLimitMs, socket_error), {}};
     EXPECT_FALSE(refused.logon("100", "MONITOR", "Wrong-Secret"));
     EXPECT_TRUE(refused.closed_by_server());
+    Client hostile{platform::connect_tcp("127.0.0.1", server.port("PRD"), kLimitMs, socket_error), {}};
+    EXPECT_FALSE(hostile.logon("100", "MON\x1b[2JITOR", "x"));
     server.stop();
   }
   const std::string output = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(output.find("logon client 100 user MONITOR accepted"), std::string::npos) << output;
   EXPECT_NE(output.find("refused"), std::string::npos) << output;
   EXPECT_EQ(output.find("Secret"), std::string::npos) << output;
+  // What a client sent is shown visibly, never as the escape sequence it was.
+  EXPECT_NE(output.find("user MON\\x1B[2JITOR"), std::string::npos) << output;
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
 }
 
 TEST_F(ServerTest, StopsWhileConnectionsWaitAndAnswerNothing) {
