@@ -262,14 +262,25 @@ void crowded_directory(bench::Installation& install, int rounds, int delayed_run
                                         {"check, crowded working directory", check, crowded,
                                          good_check}},
                                        rounds, std::max(3, rounds / 50));
+  // The logon's time, with and without C:\PRTG_Path.Txt: without it, the profile is looked
+  // for in the working directory first, which finds the directory's names before the clock
+  // of the logon runs; with it, the first look into the working directory is the one for
+  // the per-destination file, which belongs to the logon.
   std::vector<double> open_excess;
+  std::vector<double> path_file_open_excess;
   for (int i = 0; i < delayed_runs; ++i) {
     open_excess.push_back(delayed_check(install, crowded)[0] - kDelays[0]);
   }
+  bench::write_text(install.drive_c() / "PRTG_Path.Txt", "C:\\Program Files\r\n");
+  for (int i = 0; i < delayed_runs; ++i) {
+    path_file_open_excess.push_back(delayed_check(install, crowded)[0] - kDelays[0]);
+  }
+  fs::remove(install.drive_c() / "PRTG_Path.Txt");
   const Spread empty = bench::spread_of(bench::wall_times(runs[0]));
   const Spread full = bench::spread_of(bench::wall_times(runs[1]));
   const Spread ratio = bench::spread_of(bench::paired_ratios(runs[1], runs[0]));
   const Spread open = bench::spread_of(open_excess);
+  const Spread path_file_open = bench::spread_of(path_file_open_excess);
   std::printf("| Working directory | Min | Median | Max | Target |\n|---|---|---|---|---|\n");
   std::printf("| empty: check's wall time | %s | |\n", row(empty, 3, " ms").c_str());
   std::printf("| %d files: check's wall time | %s | |\n", kCrowdedFiles,
@@ -278,8 +289,11 @@ void crowded_directory(bench::Installation& install, int rounds, int delayed_run
               row(ratio, 3, "").c_str(), kCrowdedRatio);
   std::printf("| %d files: RFC-Open Time over its 50 ms | %s | <= %.0f ms |\n", kCrowdedFiles,
               row(open, 0, " ms").c_str(), kExcessMs);
+  std::printf("| %d files, C:\\PRTG_Path.Txt: RFC-Open Time over its 50 ms | %s | <= %.0f ms |\n",
+              kCrowdedFiles, row(path_file_open, 0, " ms").c_str(), kExcessMs);
   verdict.require(ratio.median <= kCrowdedRatio);
   verdict.require(open.median <= kExcessMs);
+  verdict.require(path_file_open.median <= kExcessMs);
 }
 
 int measure(int argc, char** argv) {

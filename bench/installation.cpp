@@ -36,15 +36,15 @@ Installation::Installation(const fs::path& sensor, const fs::path& drive_c) {
   sensor_ = bin / sensor.filename();
   fs::copy_file(sensor, sensor_);
   if (drive_c.empty()) {
-    write_text(bin / "Kolvameno.cfg", "Drive.C=" + (root_ / "drive_c").string() + "\n");
-    exexml_ = root_ / "drive_c";
+    drive_c_ = root_ / "drive_c";
+    write_text(bin / "Kolvameno.cfg", "Drive.C=" + drive_c_.string() + "\n");
     work_ = root_ / "work";
   } else {
+    drive_c_ = drive_c;
     write_text(bin / "Kolvameno.cfg", "");
-    exexml_ = drive_c;
     work_ = temporary_directory(drive_c, "kvbench-work");
   }
-  exexml_ = exexml_ / "Program Files" / "PRTG Network Monitor" / "Custom Sensors" / "ExeXml";
+  exexml_ = drive_c_ / "Program Files" / "PRTG Network Monitor" / "Custom Sensors" / "ExeXml";
   fs::create_directories(exexml_);
   fs::create_directories(work_);
 }
@@ -52,14 +52,16 @@ Installation::Installation(const fs::path& sensor, const fs::path& drive_c) {
 Installation::~Installation() {
   std::error_code ignored;
   if (!crowded_.empty()) fs::remove_all(crowded_, ignored);
+  for (const fs::path& profile : written_) fs::remove(profile, ignored);
   fs::remove_all(work_, ignored);
   fs::remove_all(root_, ignored);
 }
 
 void Installation::write_profile(const fs::path& tool, const std::string& file_name,
-                                 const std::string& destination, std::uint16_t port) const {
+                                 const std::string& destination, std::uint16_t port) {
   const fs::path settings = sensor_.parent_path() / "Kolvameno.cfg";
-  const Run made = run({tool.string(), "--config", settings.string(), "new",
+  // --force: a profile left in a Wine prefix by an earlier run that did not end well.
+  const Run made = run({tool.string(), "--config", settings.string(), "new", "--force",
                         (exexml_ / file_name).string(), "--extcompany", "Kolvameno Bench",
                         "--destination", destination, "--client", "100", "--user", "MONITOR",
                         "--language", "E", "--mode", "R/3", "--hostname", "127.0.0.1",
@@ -67,6 +69,7 @@ void Installation::write_profile(const fs::path& tool, const std::string& file_n
                         std::to_string(port)},
                        work_, "secret\n", std::chrono::seconds(30));
   if (made.exit_code != 0) throw std::runtime_error("kolvameno-profile failed: " + made.out);
+  written_.push_back(exexml_ / file_name);
 }
 
 fs::path Installation::crowded_work(int count) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -30,13 +31,14 @@ class Installation {
   Installation& operator=(const Installation&) = delete;
 
   const fs::path& sensor() const { return sensor_; }
+  const fs::path& drive_c() const { return drive_c_; }
   const fs::path& work() const { return work_; }
   const fs::path& exexml() const { return exexml_; }
 
   // Writes the profile `exexml/file_name` with `tool` (kolvameno-profile): client 100, user
   // MONITOR, password "secret", routed to 127.0.0.1:`port` through the gateway.
   void write_profile(const fs::path& tool, const std::string& file_name,
-                     const std::string& destination, std::uint16_t port) const;
+                     const std::string& destination, std::uint16_t port);
 
   // A working directory beside work/ that holds `count` files (names the sensor never asks
   // for), made at the first call.
@@ -44,7 +46,9 @@ class Installation {
 
  private:
   fs::path root_;
+  fs::path drive_c_;
   fs::path crowded_;
+  std::vector<fs::path> written_;  // the profiles written, removed at the end
   fs::path sensor_;
   fs::path work_;
   fs::path exexml_;

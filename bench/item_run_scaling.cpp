@@ -1,7 +1,7 @@
 // item_run_scaling: item runs over growing listings; the time per system must not grow with
 // the list, nor with what the directories around it hold.
 //
-//   item_run_scaling BUILD_DIR [--sizes 10,100,1000] [--repeats 5] [--missing 1000000]
+//   item_run_scaling BUILD_DIR [--sizes 10,100,1000] [--repeats 5] [--missing 50000]
 //
 // BUILD_DIR holds kolvameno, kolvameno-profile and sapsim. The benchmark lays out a PRTG-like
 // installation (installation.h), starts sapsim with one system without delays that serves
@@ -14,12 +14,14 @@
 //   2. over 100 systems with 10,000 files in the working directory, beside the same run in an
 //      empty one;
 //   3. over a listing of `--missing` entries without a profile (each only counted): the whole
-//      run's wall time, once.
+//      run's wall time, once, and the time per entry. A listing is read up to 1 MiB (the
+//      bound of the sensor's text files), which holds some 58,000 entries of these names.
 //
 // Every run must end with its summary ("NoSystems=N, Processed=P, Failed=0") and exit code 0,
-// or the benchmark stops. Prints Markdown tables. Exit code 0 when the targets are met (a run
-// over the missing entries within a minute, and 100 systems in the crowded working directory
-// within 10 % of the empty one), 1 when one is missed, 2 when the benchmark could not run.
+// or the benchmark stops. Prints Markdown tables. Exit code 0 when the targets are met (the
+// time per missing entry such that a million would take less than a minute, and 100 systems
+// in the crowded working directory within 10 % of the empty one), 1 when one is missed, 2
+// when the benchmark could not run.
 // POSIX only.
 #include <stdlib.h>
 
@@ -55,7 +57,8 @@ constexpr const char* kSapsimConfig =
 constexpr int kCrowdedFiles = 10000;
 constexpr int kCrowdedSystems = 100;
 constexpr double kCrowdedRatio = 1.10;
-constexpr double kMissingLimitMs = 60000;
+constexpr double kMillionLimitMs = 60000;   // a million missing entries, at the cost of each
+constexpr std::size_t kListingBound = 1u << 20;  // the sensor reads no larger text file
 
 std::string entry_name(const char* stem, int number) {
   char name[24];
@@ -140,12 +143,12 @@ class Bench {
 int measure(int argc, char** argv) {
   if (argc < 2) {
     give_up("usage: item_run_scaling BUILD_DIR [--sizes 10,100,1000] [--repeats 5] "
-            "[--missing 1000000]");
+            "[--missing 50000]");
   }
   const fs::path build = fs::absolute(argv[1]);
   std::vector<int> sizes = {10, 100, 1000};
   int repeats = 5;
-  int missing = 1000000;
+  int missing = 50000;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc || (option != "--sizes" && option != "--repeats" && option != "--missing"))
@@ -205,13 +208,20 @@ int measure(int argc, char** argv) {
 
   if (missing > 0) {
     const std::string listing = item_profile("NONE", missing);
+    if (listing.size() > kListingBound) {
+      give_up("a listing of " + std::to_string(missing) + " entries has " +
+              std::to_string(listing.size()) + " bytes, more than the sensor reads");
+    }
     const bench::Run run = bench.item_run(listing, missing, 0, work);
-    std::printf("\n## %d entries without a profile\n\n", missing);
-    std::printf("| Entries | Whole run | Per entry | Peak RSS | Target |\n|---:|---:|---:|---:|---|\n");
-    std::printf("| %d | %.2f s | %.2f us | %.0f KiB | < %.0f s |\n", missing, run.wall_ms / 1000,
-                run.wall_ms * 1000 / missing, bench.peak_of(listing, work),
-                kMissingLimitMs / 1000);
-    met = met && run.wall_ms < kMissingLimitMs;
+    const double per_entry_ms = (run.wall_ms - baseline) / missing;
+    std::printf("\n## %d entries without a profile (a listing of %zu bytes)\n\n", missing,
+                listing.size());
+    std::printf("| Entries | Whole run | Per entry | A million at that | Peak RSS | Target |\n"
+                "|---:|---:|---:|---:|---:|---|\n");
+    std::printf("| %d | %.1f ms | %.2f us | %.1f s | %.0f KiB | a million < %.0f s |\n", missing,
+                run.wall_ms, per_entry_ms * 1000, per_entry_ms * 1000, bench.peak_of(listing, work),
+                kMillionLimitMs / 1000);
+    met = met && per_entry_ms * 1e6 < kMillionLimitMs;
   }
   std::printf("\nTargets %s.\n", met ? "met" : "MISSED");
   return met ? 0 : 1;

@@ -49,7 +49,7 @@ void FoldedNames::update() const {
   // At most half the slots taken, so that a search soon meets a free one.
   if (2 * starts_.size() > slots_.size()) {
     std::size_t size = 16;
-    while (size < 4 * starts_.size()) size *= 2;
+    while (size < 2 * starts_.size()) size *= 2;
     slots_.assign(size, 0);
     placed_ = 0;
   }

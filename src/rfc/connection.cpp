@@ -142,6 +142,12 @@ RfcHandle open_connection(const SystemProfile& profile) {
   return handle;
 }
 
+void look_for_destination_file(const SystemProfile& profile) {
+  if (names_local_file(profile.destination)) {
+    platform::file_exists(kDestinationFilePrefix + profile.destination);
+  }
+}
+
 void close_connection(RfcHandle handle) {
   if (handle != 0) RfcClose(handle);
 }

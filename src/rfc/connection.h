@@ -27,6 +27,12 @@ inline constexpr std::uint64_t kDestinationFileLimit = 8u << 20;
 // names no file in the working directory, so it has no per-destination file.
 RfcHandle open_connection(const SystemProfile& profile);
 
+// Looks for the per-destination file of `profile` as open_connection() will, and opens
+// nothing: what finding it costs the first time (on POSIX, where names are matched without
+// regard to case, a listing of the working directory, long in a crowded one) is then paid,
+// so that a run can pay it before it starts the clock of the open.
+void look_for_destination_file(const SystemProfile& profile);
+
 // Closes a connection that open_connection returned; 0 is no connection and is left alone.
 void close_connection(RfcHandle handle);
 

@@ -13,7 +13,7 @@
 #endif
 
 #include "base/platform/path_mapping.h"
-#include "counted_listings.h"
+#include "support/counted_listings.h"
 #include "failing_readdir.h"
 #include "support/temp_directory.h"
 

@@ -237,50 +237,46 @@ bool wait_for_console_input(int terminal, std::chrono::steady_clock::time_point 
   return true;
 }
 
-TEST_F(Windows, ThePasswordIsNotEchoedOnTheConsole) {
-  install_->write_file("none.cfg", "");
-  // Everything the child needs is made before the fork.
+// Starts `program` of the installation under Wine with `arguments`, in its working directory,
+// with a terminal of its own as the console: `terminal` is the terminal's other side. Its
+// standard output goes to `stdout_file` when one is named, else to the console as well.
+// Everything the child needs is made before the fork.
+pid_t start_on_console(const Installation& install, const WineLauncher& wine,
+                       const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& stdout_file, int& terminal) {
   std::map<std::string, std::string> variables;
   for (char** each = environ; *each != nullptr; ++each) {
     const std::string entry(*each);
     const std::size_t equals = entry.find('=');
     if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
-  for (const auto& [key, value] : wine().environment(*install_)) variables[key] = value;
+  for (const auto& [key, value] : wine.environment(install)) variables[key] = value;
   std::vector<std::string> entries;
   for (const auto& [key, value] : variables) entries.push_back(key + "=" + value);
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::vector<std::string> words = wine().command(
-      wine().program_file("kolvameno-profile"), {"scramble", "--config", "none.cfg"});
+  std::vector<std::string> words = wine.command(wine.program_file(program), arguments);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::string work = install_->work().string();
-  const std::string stored_file = (install_->work() / "stored.txt").string();
+  const std::string work = install.work().string();
 
-  int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
   if (child == 0) {
-    // The stored form goes to a file; the terminal shows only prompts and messages.
-    if (chdir(work.c_str()) != 0 || std::freopen(stored_file.c_str(), "w", stdout) == nullptr) {
+    if (chdir(work.c_str()) != 0 ||
+        (!stdout_file.empty() && std::freopen(stdout_file.c_str(), "w", stdout) == nullptr)) {
       _exit(126);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::string raw;
-  EXPECT_TRUE(read_until(terminal, raw, "Password:", deadline)) << raw;
-  EXPECT_TRUE(wait_for_console_input(terminal, deadline));
-  EXPECT_EQ(write(terminal, "Typed!pw\r", 9), 9);  // Enter on a console is CR
-  EXPECT_TRUE(read_until(terminal, raw, "Repeat the password:", deadline)) << raw;
-  EXPECT_TRUE(wait_for_console_input(terminal, deadline));
-  EXPECT_EQ(write(terminal, "Typed!pw\r", 9), 9);
-  read_until(terminal, raw, "\x01 never shown", deadline);  // to the end of the program
+  return child;
+}
 
+// Waits until `child` has ended, at most until `deadline` (then it is killed and the test
+// fails); its wait status.
+int wait_for_end(pid_t child, std::chrono::steady_clock::time_point deadline) {
   int status = 0;
   pid_t ended = 0;
   while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
@@ -290,14 +286,60 @@ TEST_F(Windows, ThePasswordIsNotEchoedOnTheConsole) {
   if (ended == 0) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
-    ADD_FAILURE() << "the tool did not end";
+    ADD_FAILURE() << "the program did not end";
   }
+  return status;
+}
+
+TEST_F(Windows, ThePasswordIsNotEchoedOnTheConsole) {
+  install_->write_file("none.cfg", "");
+  // The stored form goes to a file; the terminal shows only prompts and messages.
+  const std::string stored_file = (install_->work() / "stored.txt").string();
+  int terminal = -1;
+  const pid_t child = start_on_console(*install_, wine(), "kolvameno-profile",
+                                       {"scramble", "--config", "none.cfg"}, stored_file,
+                                       terminal);
+  ASSERT_GE(child, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string raw;
+  EXPECT_TRUE(read_until(terminal, raw, "Password:", deadline)) << raw;
+  EXPECT_TRUE(wait_for_console_input(terminal, deadline));
+  EXPECT_EQ(write(terminal, "Typed!pw\r", 9), 9);  // Enter on a console is CR
+  EXPECT_TRUE(read_until(terminal, raw, "Repeat the password:", deadline)) << raw;
+  EXPECT_TRUE(wait_for_console_input(terminal, deadline));
+  EXPECT_EQ(write(terminal, "Typed!pw\r", 9), 9);
+  read_until(terminal, raw, "\x01 never shown", deadline);  // to the end of the program
+  const int status = wait_for_end(child, deadline);
   close(terminal);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << raw;
   EXPECT_EQ(without_escapes(raw).find("Typed!pw"), std::string::npos) << raw;
   const std::optional<std::string> stored = install_->read_file("stored.txt");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->size(), 24u + 2u);  // the stored form and the console's CR LF
+}
+
+// The document reaches a console in one write: the C runtime would write to a console one
+// character at a time. Wine's console hides the cursor while it draws each write it is
+// given (ESC [ ? 2 5 l), so those marks count the writes.
+TEST_F(Windows, TheDocumentReachesTheConsoleInOneWrite) {
+  int terminal = -1;
+  const pid_t child = start_on_console(*install_, wine(), "kolvameno", {}, "", terminal);
+  ASSERT_GE(child, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string raw;
+  read_until(terminal, raw, "\x01 never shown", deadline);  // to the end of the program
+  const int status = wait_for_end(child, deadline);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << raw;
+  EXPECT_NE(without_escapes(raw).find("Error 1001: Parameter for Profile-Name is missing !"),
+            std::string::npos)
+      << raw;
+  std::size_t writes = 0;
+  for (std::size_t at = raw.find("\x1b[?25l"); at != std::string::npos;
+       at = raw.find("\x1b[?25l", at + 1)) {
+    ++writes;
+  }
+  EXPECT_EQ(writes, 1u) << raw;
 }
 
 }  // namespace

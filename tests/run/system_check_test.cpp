@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "base/platform/files.h"
+
 #include "report/result_document.h"
 #include "run/run_state.h"
+#include "support/counted_listings.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
 #include "support/full_profile.h"
@@ -66,6 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OverrideCase>& param) {
       return std::string(param.param.name);
     });
+
+// The per-destination file, missing under its exact name, is looked for in the working
+// directory's names: that listing is taken before the clock of the open starts (the
+// library's environment is installed right after it), so that a crowded working directory
+// does not lengthen the measured logon.
+TEST_F(SystemCheckTest, WorkingDirectoryIsListedBeforeTheClockOfTheOpen) {
+  kvtest::set_parameters("TRANID=SU01");
+  testing::CountedListings listings;
+  int listed_at_environment = -1;
+  script().on_event = [&listings, &listed_at_environment](const std::string& event) {
+    if (event == "RfcEnvironment") listed_at_environment = listings.of(".");
+  };
+  check_system(full_profile(), SystemSteps{});
+  if (platform::maps_windows_paths()) {
+    EXPECT_EQ(listed_at_environment, 1);
+    EXPECT_EQ(listings.of("."), 1);
+  }
+  ASSERT_EQ(record().opens.size(), 1u);
+}
 
 TEST_F(SystemCheckTest, StepsInTheirOrderAndTheCloseWhateverTheOutcome) {
   kvtest::set_parameters("TRANID=su01,START");

@@ -1,4 +1,4 @@
-#include "counted_listings.h"
+#include "support/counted_listings.h"
 
 #include <map>
 
