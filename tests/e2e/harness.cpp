@@ -288,6 +288,9 @@ RunResult Installation::run_once(std::string_view name, const std::vector<std::s
     if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
   for (const auto& [key, value] : launcher_.environment(*this)) variables[key] = value;
+  // The SDK stand-in records what it is asked to open in the working directory.
+  if (library_backend() == LibraryBackend::NwRfc)
+    variables["NWRFC_STANDIN_RECORD"] = "nwrfc-parameters.txt";
   for (const auto& [key, value] : options.environment) variables[key] = value;
   std::vector<std::string> entries;
   for (const auto& [key, value] : variables) entries.push_back(key + "=" + value);
