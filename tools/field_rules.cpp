@@ -71,7 +71,8 @@ std::vector<std::string> xml_warnings(const SystemProfile& profile, std::string_
     if (const std::optional<std::string> hazard = xml_hazard(text)) {
       warnings.push_back(what + " holds " + *hazard +
                          ", which the sensor writes into its XML result as it is; PRTG "
-                         "cannot read a result that holds it");
+                         "cannot read a result that holds it, unless Kolvameno.cfg sets "
+                         "Strict=Yes");
     }
   }
   return warnings;

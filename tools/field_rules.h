@@ -19,7 +19,7 @@ std::optional<std::string> unusable_value(const ProfileField& field, std::string
 
 // Warnings for texts that the sensor writes into its XML result as they are (the
 // destination, the host name, the profile's file name) when they hold '&', '<' or an 8-bit
-// character: PRTG cannot read a result that holds one.
+// character: PRTG cannot read a result that holds one, unless the strict PRTG mode is on.
 std::vector<std::string> xml_warnings(const SystemProfile& profile, std::string_view file_name);
 
 // A hint when no check would read a file of this base name by its profile name: one

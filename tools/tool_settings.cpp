@@ -21,9 +21,8 @@ std::optional<std::string> load_tool_settings(const std::optional<std::string>& 
   }
   const std::string& text = *content.bytes;
   Settings loaded;
-  if (MaybeFailure failure = parse_settings(text, loaded)) {
-    return "settings file " + *config_file + ": " + failure->message;
-  }
+  // The sensor's message, naming the file read.
+  if (MaybeFailure failure = parse_settings(text, loaded, *config_file)) return failure->message;
   apply_settings(loaded);
   return std::nullopt;
 }

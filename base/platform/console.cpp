@@ -29,6 +29,10 @@ void print(std::string_view text) {
 
 void flush_output() { std::fflush(output()); }
 
+void print_error(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 bool finish_output() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
 void exit_process(int exit_code) {

@@ -11,6 +11,9 @@ namespace kolvameno::platform {
 // Writes `text` to standard output exactly, with nothing added.
 void print(std::string_view text);
 
+// Writes `text` to standard error exactly (unbuffered: it leaves at once).
+void print_error(std::string_view text);
+
 // Pushes what was printed to the reader at once (the item run prints as it goes).
 void flush_output();
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "base/platform/clock.h"
-#include "base/platform/console.h"
 #include "check/call_structures.h"
 #include "report/channels.h"
+#include "report/console_lines.h"
 #include "report/messages.h"
 #include "report/result_document.h"
 #include "report/time_text.h"
@@ -101,7 +101,7 @@ void forget_structure_types() {
 CheckResult check_transaction(RfcHandle handle, const CheckRequest& request) {
   const std::int32_t check_start = platform::elapsed_ms();
   const std::string& code = request.transaction_code;
-  if (request.console_echo) platform::print("* Kolvam   Checking TranId: >" + code + "<\n");
+  if (request.console_echo) print_console("* Kolvam   Checking TranId: >" + code + "<\n");
 
   // The field carries the first 20 characters, extended with blanks, without a terminator.
   char tcode[kTcodeWidth];

@@ -4,9 +4,11 @@
 //   OutputMode   EXEXML, Mirvale, Dunmoric, Ferrask or Lobrine (default EXEXML)
 //   PasswordKey  the 32 key bytes of the password scheme as 64 hex digits, none of them zero
 //                (default: the built-in key)
+//   Strict       Yes or No (default No): the strict PRTG mode (report/report_style.h)
 //   Drive.C ... Drive.Z   POSIX only (accepted and ignored on Windows): the directory that
 //                stands for that drive (default Drive.C=/)
-// A malformed line, an unknown or repeated key or a bad value is a Failure, never a silent
+// Keys, output modes and Yes/No are read in any letter case. A malformed line, an unknown or
+// repeated key (also in another letter case) or a bad value is a Failure, never a silent
 // default.
 #pragma once
 
@@ -33,6 +35,7 @@ const PasswordKey& built_in_password_key();
 struct Settings {
   OutputMode output_mode = OutputMode::ExeXml;
   PasswordKey password_key = built_in_password_key();  // unless the file sets one
+  bool strict = false;  // Strict=Yes
   // Drive directories by letter (index 0 = A:); empty for a drive without one.
   std::array<std::string, 26> drives{"", "", "/"};
 };
@@ -42,10 +45,15 @@ const Settings& settings();
 
 // Parses settings text over the defaults into `out`; `out` is left alone on failure. The
 // result replaces nothing yet (see apply_settings). Lines may end in LF or CR LF. Keys are
-// spelt as above (the drive letter in either case); values lose the blanks around them.
-// A Drive.X value must be an absolute POSIX directory where paths are mapped; on Windows
-// the line is accepted and its value ignored.
-MaybeFailure parse_settings(std::string_view text, Settings& out);
+// those above in any letter case; values lose the blanks around them. A Drive.X value must
+// be an absolute POSIX directory where paths are mapped; on Windows the line is accepted
+// and its value ignored. The messages name the file as `file_name`.
+MaybeFailure parse_settings(std::string_view text, Settings& out,
+                            std::string_view file_name = kSettingsFileName);
+
+// Whether settings text asks for the strict mode (a valid Strict=Yes line), read even when
+// another line is wrong: the error document of such a file is written in that mode too.
+bool asks_for_strict(std::string_view text);
 
 // Reads Kolvameno.cfg from the executable's directory (absent: the defaults), makes the
 // result the process's settings and hands the drive directories to the platform layer.

@@ -68,12 +68,15 @@ void AddChannel(std::string_view key, std::string_view label, std::string_view v
       break;
   }
   std::string text;
-  text.append("\n<Result><Channel>").append(label).append("</Channel>");
+  text.append("\n<Result><Channel>").append(document_form(label)).append("</Channel>");
   if (!unit.empty()) {
-    text.append("\n<Unit>Custom</Unit>").append("\n<CustomUnit>").append(unit).append("</CustomUnit>");
+    text.append("\n<Unit>Custom</Unit>")
+        .append("\n<CustomUnit>")
+        .append(document_form(unit))
+        .append("</CustomUnit>");
   }
-  text.append("\n<Value>").append(value).append("</Value></Result>\n");
-  append_document(text);
+  text.append("\n<Value>").append(document_form(value)).append("</Value></Result>\n");
+  append_markup(text);
 }
 
 void print_item_channel(std::string_view label, std::int32_t milliseconds) {

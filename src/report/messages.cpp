@@ -77,34 +77,47 @@ std::string global_sensor_not_found(std::string_view second_argument) {
 }
 
 // The settings messages show what they quote of the file through visible_text(): a bad byte
-// of a bad file (a NUL, a line end, an escape) never reaches standard output as itself.
-std::string settings_unreadable() {
-  return "Error 1090: Settings-File Kolvameno.cfg cannot be read...";
+// of a bad file (a NUL, a line end, an escape) never reaches standard output as itself. The
+// file is named as the reader was given it.
+std::string settings_unreadable(std::string_view file) {
+  return make("Error 1090: Settings-File ", file, " cannot be read...");
 }
-std::string settings_malformed_line(int line_number) {
-  return make("Error 1091: Invalid Line ", line_text(line_number),
-              " in Settings-File Kolvameno.cfg found...");
+std::string settings_malformed_line(std::string_view file, int line_number) {
+  return make("Error 1091: Invalid Line " + line_text(line_number) + " in Settings-File ", file,
+              " found...");
 }
-std::string settings_unknown_key(int line_number, std::string_view key) {
-  return make("Error 1092: Unknown Setting " + visible_text(key) + " at Line ",
-              line_text(line_number), " in Settings-File Kolvameno.cfg found...");
+std::string settings_unknown_key(std::string_view file, int line_number, std::string_view key) {
+  return make("Error 1092: Unknown Setting " + visible_text(key) + " at Line " +
+                  line_text(line_number) + " in Settings-File ",
+              file, " found...");
 }
-std::string settings_duplicate_key(int line_number, std::string_view key) {
-  return make("Error 1093: Setting " + visible_text(key) + " given twice at Line ",
-              line_text(line_number), " in Settings-File Kolvameno.cfg...");
+std::string settings_duplicate_key(std::string_view file, int line_number,
+                                   std::string_view key) {
+  return make("Error 1093: Setting " + visible_text(key) + " given twice at Line " +
+                  line_text(line_number) + " in Settings-File ",
+              file, "...");
 }
-std::string settings_bad_output_mode(int line_number, std::string_view value) {
-  return make("Error 1094: Invalid OutputMode " + visible_text(value) + " at Line ",
-              line_text(line_number), " in Settings-File Kolvameno.cfg found...");
+std::string settings_bad_output_mode(std::string_view file, int line_number,
+                                     std::string_view value) {
+  return make("Error 1094: Invalid OutputMode " + visible_text(value) + " at Line " +
+                  line_text(line_number) + " in Settings-File ",
+              file, " found...");
 }
 // The key itself is a secret: the message names only the line.
-std::string settings_bad_password_key(int line_number) {
-  return make("Error 1095: Invalid PasswordKey at Line ", line_text(line_number),
-              " in Settings-File Kolvameno.cfg found...");
+std::string settings_bad_password_key(std::string_view file, int line_number) {
+  return make("Error 1095: Invalid PasswordKey at Line " + line_text(line_number) +
+                  " in Settings-File ",
+              file, " found...");
 }
-std::string settings_bad_drive(int line_number, std::string_view key) {
-  return make("Error 1096: Invalid Drive-Directory " + visible_text(key) + " at Line ",
-              line_text(line_number), " in Settings-File Kolvameno.cfg found...");
+std::string settings_bad_drive(std::string_view file, int line_number, std::string_view key) {
+  return make("Error 1096: Invalid Drive-Directory " + visible_text(key) + " at Line " +
+                  line_text(line_number) + " in Settings-File ",
+              file, " found...");
+}
+std::string settings_bad_strict(std::string_view file, int line_number, std::string_view value) {
+  return make("Error 1097: Invalid Strict " + visible_text(value) + " at Line " +
+                  line_text(line_number) + " in Settings-File ",
+              file, " found...");
 }
 
 }  // namespace kolvameno::msg

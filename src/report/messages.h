@@ -43,13 +43,19 @@ std::string item_identification_missing();                          // 1026
 std::string invalid_sensor_allocation();                            // 1029
 std::string global_sensor_not_found(std::string_view second_argument);  // 1030
 
-// Installation settings (Kolvameno.cfg beside the executable).
-std::string settings_unreadable();                                       // 1090
-std::string settings_malformed_line(int line_number);                    // 1091
-std::string settings_unknown_key(int line_number, std::string_view key); // 1092
-std::string settings_duplicate_key(int line_number, std::string_view key);  // 1093
-std::string settings_bad_output_mode(int line_number, std::string_view value);  // 1094
-std::string settings_bad_password_key(int line_number);                  // 1095
-std::string settings_bad_drive(int line_number, std::string_view key);   // 1096
+// Installation settings (Kolvameno.cfg beside the executable); each names the file it read.
+std::string settings_unreadable(std::string_view file);                                // 1090
+std::string settings_malformed_line(std::string_view file, int line_number);           // 1091
+std::string settings_unknown_key(std::string_view file, int line_number, std::string_view key);
+                                                                                       // 1092
+std::string settings_duplicate_key(std::string_view file, int line_number,
+                                   std::string_view key);                              // 1093
+std::string settings_bad_output_mode(std::string_view file, int line_number,
+                                     std::string_view value);                          // 1094
+std::string settings_bad_password_key(std::string_view file, int line_number);         // 1095
+std::string settings_bad_drive(std::string_view file, int line_number,
+                               std::string_view key);                                  // 1096
+std::string settings_bad_strict(std::string_view file, int line_number,
+                                std::string_view value);                               // 1097
 
 }  // namespace kolvameno::msg

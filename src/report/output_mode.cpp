@@ -1,6 +1,8 @@
 #include "report/output_mode.h"
 
 #include <array>
+
+#include "base/ascii.h"
 #include <utility>
 
 namespace kolvameno {
@@ -26,7 +28,7 @@ std::string_view output_mode_name(OutputMode mode) {
 
 std::optional<OutputMode> output_mode_from_name(std::string_view name) {
   for (const auto& [mode, each] : kNames) {
-    if (each == name) return mode;
+    if (equals_ignoring_case(each, name)) return mode;
   }
   return std::nullopt;
 }

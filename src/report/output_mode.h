@@ -13,7 +13,7 @@ enum class OutputMode { ExeXml, Mirvale, Dunmoric, Ferrask, Lobrine };
 // The mode's own name as settings and messages spell it ("EXEXML", "Mirvale", ...).
 std::string_view output_mode_name(OutputMode mode);
 
-// The mode named exactly `name`, or nothing.
+// The mode `name` names, in any letter case ("exexml" is "EXEXML"), or nothing.
 std::optional<OutputMode> output_mode_from_name(std::string_view name);
 
 }  // namespace kolvameno

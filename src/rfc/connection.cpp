@@ -8,6 +8,7 @@
 #include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "base/secret.h"
+#include "report/console_lines.h"
 
 namespace kolvameno {
 
@@ -65,7 +66,7 @@ bool copy_to_library_config(std::FILE* source) {
 }
 
 RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source) {
-  platform::print("* SapRfc.Ini.......: " + profile.destination + "<\n");
+  print_console("* SapRfc.Ini.......: " + profile.destination + "<\n");
   platform::flush_output();
   bool copied = is_library_config(profile.destination) || copy_to_library_config(source);
   std::fclose(source);

@@ -6,10 +6,15 @@ namespace kolvameno {
 // Prints "RFC error", the failed operation and the library's last error, closes every
 // connection and ends the process with exit code 1. It is the error handler the runs install
 // with RfcEnvironment, and the transaction check calls it when a structure or an internal
-// table cannot be handled.
+// table cannot be handled. In the strict PRTG mode (report/report_style.h) the report goes
+// to standard error, and standard output gets it as an error document; in an item run, whose
+// document is begun, as the error that ends that document.
 [[noreturn]] void report_rfc_error(const char* operation);
 
-// Installs report_rfc_error as the library's error handler (no allocation function).
-void install_rfc_environment();
+// Installs the library's error handler (no allocation function): report_rfc_error, but in
+// the strict PRTG mode during an item run (`item_run`) a connection that breaks or stops
+// answering only has its report printed (to standard error), and the handler returns: the
+// library's call fails, and with it that one system's check.
+void install_rfc_environment(bool item_run = false);
 
 }  // namespace kolvameno

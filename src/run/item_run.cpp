@@ -11,6 +11,7 @@
 #include "base/platform/files.h"
 #include "config/system_profile.h"
 #include "report/channels.h"
+#include "report/console_lines.h"
 #include "report/result_document.h"
 #include "run/keywords.h"
 #include "run/run_state.h"
@@ -41,7 +42,7 @@ std::string startup_time() {
 void begin_item_run() {
   RunState& state = run_state();
   state.run_parameters = upper_cased(state.raw_parameters.text());
-  if (state.console_echo) platform::print(startup_line() + "\n");
+  if (state.console_echo) print_console(startup_line() + "\n");
 
   // Only the typed text loses its colons and its " @" tail; the keyword searches still see
   // them in run_parameters.
@@ -49,8 +50,8 @@ void begin_item_run() {
   const std::size_t at = state.raw_parameters.text().find(" @");
   if (at != std::string_view::npos) state.raw_parameters.set_end(at);
   if (state.console_echo) {
-    platform::print("* " + startup_time() + " " + std::string(state.raw_parameters.text()) +
-                    " State=Executing\n");
+    print_console("* " + startup_time() + " " + std::string(state.raw_parameters.text()) +
+                  " State=Executing\n");
   }
 
   set_report_style(report_style_of(state));
@@ -132,8 +133,8 @@ void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& coun
   }
 
   if (state.console_echo) {
-    platform::print("\n" + console_line + " State=" + state_of(failed, result.ok(), item_found) +
-                    "\n");
+    print_console("\n" + console_line + " State=" + state_of(failed, result.ok(), item_found) +
+                  "\n");
     platform::flush_output();
   }
 }
@@ -150,8 +151,8 @@ int end_item_run(const ItemCounts& counts) {
   EndDocument();
   platform::print(document_text() + "\n");
   if (state.console_echo) {
-    platform::print("\n* " + platform::time_of_day() + " SAP " + kProgramName +
-                    " now processed...\n");
+    print_console("\n* " + platform::time_of_day() + " SAP " + kProgramName +
+                  " now processed...\n");
   }
   return 0;
 }

@@ -80,7 +80,7 @@ std::string first_word(const RunState& state) {
 }
 
 ReportStyle report_style_of(const RunState& state) {
-  return ReportStyle{state.output_mode, selected_channel(state)};
+  return ReportStyle{state.output_mode, selected_channel(state), state.strict};
 }
 
 }  // namespace kolvameno

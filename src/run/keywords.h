@@ -48,7 +48,8 @@ std::optional<int> selected_channel(const RunState& state);
 // The first word of the upper-cased text: the key of a global sensor.
 std::string first_word(const RunState& state);
 
-// The report style of the run: its output mode and the channel "CH=" selects.
+// The report style of the run: its output mode, the channel "CH=" selects and the strict
+// PRTG mode.
 ReportStyle report_style_of(const RunState& state);
 
 }  // namespace kolvameno

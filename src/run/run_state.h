@@ -32,6 +32,7 @@ struct RunState {
   std::string item_name;      // the measurement an item run reports, from "ITEM=" or the listing
 
   OutputMode output_mode = OutputMode::ExeXml;
+  bool strict = false;  // Strict=Yes in the settings (report/report_style.h)
 
   // The wall clock at start-up, and the console line formed from it, "* hh:mm:ss SAP
   // Kolvameno Vers ...": formed only when a line is printed (startup_line()), as the local

@@ -7,8 +7,10 @@
 #include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "report/channels.h"
+#include "report/console_lines.h"
 #include "report/failure.h"
 #include "report/messages.h"
+#include "report/report_style.h"
 #include "report/result_document.h"
 #include "report/time_text.h"
 #include "rfc/trace_diagnosis.h"
@@ -40,11 +42,11 @@ std::string shorten_raw_parameters() {
 void print_opening_lines(const SystemProfile& profile, const std::string& executing) {
   const RunState& state = run_state();
   std::string time = platform::time_of_day();
-  platform::print(startup_line() + "\n");
-  platform::print("* " + time + " " + state.profile_name + ", " + profile.hostname + ", " +
-                  profile.destination + ", " + profile.sysnr + ", " + profile.client +
-                  " State=Processing\n");
-  platform::print("* " + time + " " + kProgramName + " - " + executing + " State=Executing\n");
+  print_console(startup_line() + "\n");
+  print_console("* " + time + " " + state.profile_name + ", " + profile.hostname + ", " +
+                profile.destination + ", " + profile.sysnr + ", " + profile.client +
+                " State=Processing\n");
+  print_console("* " + time + " " + kProgramName + " - " + executing + " State=Executing\n");
 }
 
 }  // namespace
@@ -61,7 +63,13 @@ int run_single_system(const SystemProfile& profile) {
   set_report_style(report_style_of(state));
 
   const SystemResult result = check_system(profile, steps);
-  if (!result.opened) return report_failure(Failure{msg::rfc_open_failed(profile.destination)});
+  if (!result.opened) {
+    // In the strict PRTG mode the message says why, as the check's messages do: the trace
+    // diagnosis names the library's last error.
+    std::string message = msg::rfc_open_failed(profile.destination);
+    if (strict_prtg(report_style())) message += diagnose_trace();
+    return report_failure(Failure{message});
+  }
   if (!result.ok()) return report_failure(Failure{result.check->error_text + diagnose_trace()});
 
   AddChannel("RFC_Close", "RFC-Close Time",
@@ -73,8 +81,8 @@ int run_single_system(const SystemProfile& profile) {
   platform::print(document_text());
   platform::remove_file(kTraceFileName);
   if (state.console_echo) {
-    platform::print("\n* " + platform::time_of_day() + " SAP " + kProgramName +
-                    " now processed...\n");
+    print_console("\n* " + platform::time_of_day() + " SAP " + kProgramName +
+                  " now processed...\n");
   }
   return 0;
 }

@@ -96,6 +96,7 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
   state.profile_name = std::move(base_name);
 
   state.output_mode = settings().output_mode;
+  state.strict = settings().strict;
   state.console_echo = has_echo_mark(state);
   return std::nullopt;
 }
@@ -105,7 +106,11 @@ int run_sensor(const std::vector<std::string>& arguments) {
   // always gives Error 1001, whatever the settings file holds; the output mode they give
   // is taken as the command line is read.
   if (!arguments.empty()) {
-    if (MaybeFailure failure = load_settings()) return report_failure(*failure);
+    if (MaybeFailure failure = load_settings()) {
+      // A file that asks for the strict mode gets its error document in that mode.
+      set_report_style(ReportStyle{OutputMode::ExeXml, std::nullopt, settings().strict});
+      return report_failure(*failure);
+    }
   }
   CommandLine command_line;
   if (MaybeFailure failure = read_command_line(arguments, command_line)) {
@@ -113,6 +118,9 @@ int run_sensor(const std::vector<std::string>& arguments) {
   }
 
   RunState& state = run_state();
+  // The style from the start: the errors of location, listing and profile are documents of
+  // the run's mode too. The runs set it again once their parameter text is final.
+  set_report_style(report_style_of(state));
   LocatedProfile profile;
   if (MaybeFailure failure = locate_profile(profile_request(state, command_line), profile)) {
     return report_failure(*failure);

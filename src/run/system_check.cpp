@@ -28,7 +28,7 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
   // The open's clock measures the logon, not the finding of a file in the working directory.
   look_for_destination_file(profile);
   result.start_clock = platform::elapsed_ms();
-  install_rfc_environment();
+  install_rfc_environment(steps.item.has_value());
   clear_document();
   if (steps.before_open) steps.before_open();
 

@@ -56,14 +56,20 @@ TEST(Settings, EveryFaultHasItsMessage) {
   const std::pair<std::string, std::string> cases[] = {
       {"OutputMode\n", "Error 1091: Invalid Line 1 in Settings-File Kolvameno.cfg found..."},
       {"\n=EXEXML\n", "Error 1091: Invalid Line 2 in Settings-File Kolvameno.cfg found..."},
-      {"Outputmode=EXEXML\n",
-       "Error 1092: Unknown Setting Outputmode at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"Output Mode=EXEXML\n",
+       "Error 1092: Unknown Setting Output Mode at Line 1 in Settings-File Kolvameno.cfg found..."},
       {"Drive.CD=/x\n",
        "Error 1092: Unknown Setting Drive.CD at Line 1 in Settings-File Kolvameno.cfg found..."},
       {"OutputMode=EXEXML\r\n; x\r\nOutputMode=EXEXML\r\n",
        "Error 1093: Setting OutputMode given twice at Line 3 in Settings-File Kolvameno.cfg..."},
-      {"OutputMode=exexml\n",
-       "Error 1094: Invalid OutputMode exexml at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"outputmode=EXEXML\nOUTPUTMODE=Ferrask\n",
+       "Error 1093: Setting OUTPUTMODE given twice at Line 2 in Settings-File Kolvameno.cfg..."},
+      {"OutputMode=exe xml\n",
+       "Error 1094: Invalid OutputMode exe xml at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"Strict=on\n",
+       "Error 1097: Invalid Strict on at Line 1 in Settings-File Kolvameno.cfg found..."},
+      {"Strict=\n",
+       "Error 1097: Invalid Strict  at Line 1 in Settings-File Kolvameno.cfg found..."},
       {"OutputMode=\n",
        "Error 1094: Invalid OutputMode  at Line 1 in Settings-File Kolvameno.cfg found..."},
       {"PasswordKey=" + kKeyHex.substr(2) + "\n",
@@ -95,6 +101,44 @@ TEST(Settings, EveryFaultHasItsMessage) {
     EXPECT_EQ(failure->message, message) << text;
     EXPECT_EQ(out.output_mode, OutputMode::Lobrine) << "a failed parse changes nothing";
   }
+}
+
+// Every file accepted before reads the same; keys, output modes and Yes/No also read in any
+// other letter case.
+TEST(Settings, KeysAndWordsInAnyLetterCase) {
+  Settings out;
+  ASSERT_FALSE(parse("outputmode=mirvale\nPASSWORDKEY=" + kKeyHex + "\nsTrIcT=yes\ndrive.d=/d\n",
+                     out));
+  EXPECT_EQ(out.output_mode, OutputMode::Mirvale);
+  EXPECT_EQ(out.password_key[0], 0x01);
+  EXPECT_TRUE(out.strict);
+  if (platform::maps_windows_paths()) {
+    EXPECT_EQ(out.drives[3], "/d");
+  }
+  ASSERT_FALSE(parse("OutputMode=FERRASK\nStrict=NO\n", out));
+  EXPECT_EQ(out.output_mode, OutputMode::Ferrask);
+  EXPECT_FALSE(out.strict);
+  Settings defaults;
+  ASSERT_FALSE(parse("", defaults));
+  EXPECT_FALSE(defaults.strict);
+}
+
+// The profile tool reads a settings file of the administrator's choice: its messages name it.
+TEST(Settings, MessagesNameTheFileRead) {
+  Settings out;
+  const MaybeFailure failure = parse_settings("\nColour=red\n", out, "C:\\Site\\site.cfg");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message,
+            "Error 1092: Unknown Setting Colour at Line 2 in Settings-File C:\\Site\\site.cfg "
+            "found...");
+}
+
+// The error document of a wrong file is written in the strict mode the file asks for.
+TEST(Settings, StrictIsSeenInAFileWithAWrongLine) {
+  EXPECT_TRUE(asks_for_strict("Colour=red\r\n strict = Yes \r\n"));
+  EXPECT_FALSE(asks_for_strict("Colour=red\nStrict=No\n"));
+  EXPECT_FALSE(asks_for_strict("; Strict=Yes\nStrict=perhaps\n"));
+  EXPECT_FALSE(asks_for_strict(""));
 }
 
 TEST(Settings, RepeatedDriveInEitherCase) {

@@ -232,6 +232,11 @@ TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
   RunOptions options;
   // The harness kills a sensor that hangs; the case's own bound is checked below.
   options.timeout = c.worst_case + std::chrono::seconds(30);
+  // The hostile server serves one connection at a time: a slow answer keeps it busy past
+  // the end of a first run, so the strict lane's twin would leave the run a busy partner.
+  if (c.partner == Partner::Hostile && c.misbehaviour == Misbehaviour::Slow) {
+    options.strict_twin = false;
+  }
   std::optional<UnwritableDirectory> unwritable;
   if (c.host == Host::UnwritableWorkingDirectory) {
     install_.sensor({});  // the working directory takes its place (under Wine, on drive C:)

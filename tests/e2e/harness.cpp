@@ -1,4 +1,5 @@
 #include "e2e/harness.h"
+#include "e2e/strict_twin.h"
 #include "e2e/wine.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,60 @@ fs::path Installation::installed_program(std::string_view name) const {
 
 RunResult Installation::run(std::string_view name, const std::vector<std::string>& arguments,
                             const RunOptions& options) const {
+  // A run whose output goes to a file, or that is to fail a write, is not made twice.
+  if (name == "kolvameno" && options.strict_twin && !options.output_file &&
+      !options.file_size_limit && strict_lane()) {
+    if (std::optional<RunResult> result = run_with_strict_twin(arguments, options)) {
+      return *result;
+    }
+  }
+  return run_once(name, arguments, options);
+}
+
+std::optional<RunResult> Installation::run_with_strict_twin(
+    const std::vector<std::string>& arguments, const RunOptions& options) const {
+  std::error_code error;
+  // Only a settings file the sensor reads as text can take one more line.
+  const bool has_settings = fs::exists(settings_file(), error);
+  if (has_settings && !fs::is_regular_file(settings_file(), error)) return std::nullopt;
+  std::string settings;
+  if (has_settings) {
+    std::ifstream in(settings_file(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    settings = text.str();
+  }
+  if (has_strict_line(settings)) return std::nullopt;
+  // The working directory as the test left it waits aside; the twin runs in a copy.
+  const fs::path saved = root_ / "work-before-the-strict-twin";
+  fs::rename(work(), saved, error);
+  if (error) return std::nullopt;
+  fs::copy(saved, work(), fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+  if (error) {
+    fs::remove_all(work(), error);
+    fs::rename(saved, work(), error);
+    return std::nullopt;
+  }
+  std::string strict = settings;
+  if (!strict.empty() && strict.back() != '\n') strict += "\n";
+  write_bytes(settings_file(), strict + "Strict=Yes\n");
+  const RunResult twin = run_once("kolvameno", arguments, options);
+  if (has_settings) {
+    write_bytes(settings_file(), settings);
+  } else {
+    fs::remove(settings_file(), error);
+  }
+  fs::remove_all(work(), error);
+  fs::rename(saved, work(), error);
+  if (error) ADD_FAILURE() << "cannot put the working directory back: " << error.message();
+
+  const RunResult plain = run_once("kolvameno", arguments, options);
+  check_strict_twin(plain, twin, !names_text_dialect(settings));
+  return plain;
+}
+
+RunResult Installation::run_once(std::string_view name, const std::vector<std::string>& arguments,
+                                 const RunOptions& options) const {
   RunResult result;
   const std::vector<std::string> line = launcher_.command(installed_program(name), arguments);
 
@@ -233,6 +288,9 @@ RunResult Installation::run(std::string_view name, const std::vector<std::string
     if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
   for (const auto& [key, value] : launcher_.environment(*this)) variables[key] = value;
+  // The SDK stand-in records what it is asked to open in the working directory.
+  if (library_backend() == LibraryBackend::NwRfc)
+    variables["NWRFC_STANDIN_RECORD"] = "nwrfc-parameters.txt";
   for (const auto& [key, value] : options.environment) variables[key] = value;
   std::vector<std::string> entries;
   for (const auto& [key, value] : variables) entries.push_back(key + "=" + value);

@@ -22,7 +22,7 @@
 // The programs' RFC library runs its simulator backend, or with KOLVAMENO_E2E_BACKEND=NwRfc its
 // NwRfc backend over the stand-in of the SDK of the same build (nwrfc-standin/ beside the
 // programs), which every installation gets beside the sensor, with "Backend=NwRfc" in
-// bin/Rfc32.cfg.
+// bin/Rfc32.cfg; the stand-in records what it is asked to open in work/nwrfc-parameters.txt.
 // The Launcher also gives the drives to the program (natively as Drive.X lines of
 // Kolvameno.cfg) and says how console text looks on the program's side ("\n" natively,
 // "\r\n" from a Windows console program).
@@ -59,6 +59,9 @@ struct RunOptions {
   std::optional<std::string> input;  // standard input; without it, an empty one
   std::chrono::milliseconds timeout{20000};
   Environment environment;  // set for this run, besides the harness's own environment
+  // In the strict lane, a run of the sensor is preceded by its Strict=Yes twin
+  // (e2e/strict_twin.h); a test whose runs cannot be made twice turns that off.
+  bool strict_twin = true;
   // Standard output into this file instead of RunResult::out.
   std::optional<fs::path> output_file;
   // The largest file the program may write (RLIMIT_FSIZE), to provoke a write that fails as
@@ -149,6 +152,11 @@ class Installation {
 
  private:
   fs::path installed_program(std::string_view name) const;
+  RunResult run_once(std::string_view name, const std::vector<std::string>& arguments,
+                     const RunOptions& options) const;
+  // The sensor's run in the strict lane: its twin first, then the run itself.
+  std::optional<RunResult> run_with_strict_twin(const std::vector<std::string>& arguments,
+                                                const RunOptions& options) const;
 
   const Launcher& launcher_;
   fs::path root_;

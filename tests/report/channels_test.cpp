@@ -46,6 +46,14 @@ TEST_F(Channels, PrtgXml) {
   EXPECT_EQ(document_text(), "\n<Result><Channel><a & b></Channel>\n<Value>7</Value></Result>\n");
 }
 
+TEST_F(Channels, StrictModeWritesLabelUnitAndValueAsXmlCharacterData) {
+  set_report_style(ReportStyle{OutputMode::Lobrine, std::nullopt, true});
+  AddChannel("", "R&D <\xE4>", "0042", "a&b");
+  EXPECT_EQ(document_text(),
+            "\n<Result><Channel>R&amp;D &lt;\xC3\xA4&gt;</Channel>\n<Unit>Custom</Unit>\n"
+            "<CustomUnit>a&amp;b</CustomUnit>\n<Value>0042</Value></Result>\n");
+}
+
 TEST_F(Channels, MirvaleAndLobrineWriteWhatExeXmlWrites) {
   const std::string exexml = four_channels(OutputMode::ExeXml);
   clear_document();

@@ -99,6 +99,50 @@ TEST_F(ResultDocument, OverlongErrorMessageIsCutButTheFrameStays) {
   EXPECT_EQ(text.substr(text.size() - 16), "</Text>\n</Prtg>\n");
 }
 
+// In the strict PRTG mode the texts are character data of the XML; the frame stays as it is.
+TEST_F(ResultDocument, StrictModeWritesTextsAsXmlCharacterData) {
+  set_report_style(ReportStyle{OutputMode::ExeXml, std::nullopt, true});
+  BeginDocument();
+  BeginText();
+  append_document("(R&D) <\xE4>");
+  EndText();
+  EndDocument();
+  EXPECT_EQ(document_text(), "\n<Prtg>\n\n<Text>(R&amp;D) &lt;\xC3\xA4&gt;</Text>\n\n</Prtg>\n");
+
+  SetErrorDocument("Error 1002: Profile A&B.P00 is missing...");
+  EXPECT_EQ(document_text(),
+            "<Prtg>\n<Error>1</Error>\n<Text>Error 1002: Profile A&amp;B.P00 is "
+            "missing...</Text>\n</Prtg>\n");
+  // From the document itself, the text is escaped once.
+  clear_document();
+  append_document("a&b");
+  SetErrorDocument(std::string("x<y"));
+  EXPECT_EQ(document_text(), "<Prtg>\n<Error>1</Error>\n<Text>x&lt;y</Text>\n</Prtg>\n");
+
+  SetErrorEnding("RFC error - message: a&b");
+  EXPECT_EQ(document_text(),
+            "\n<Error>1</Error>\n<Text>RFC error - message: a&amp;b</Text>\n</Prtg>\n");
+
+  // The frame of an overlong message stays whole, and no escape is cut.
+  SetErrorDocument(std::string(2 * kDocumentCapacity, '&'));
+  const std::string& text = document_text();
+  EXPECT_LE(text.size(), kDocumentCapacity);
+  EXPECT_EQ(text.substr(text.size() - 21), "&amp;</Text>\n</Prtg>\n");
+}
+
+TEST_F(ResultDocument, StrictModeLeavesTheTextDialectsAlone) {
+  for (OutputMode mode : {OutputMode::Dunmoric, OutputMode::Ferrask}) {
+    set_report_style(ReportStyle{mode, std::nullopt, true});
+    BeginDocument();
+    BeginText();
+    append_document("R&D \xE4");
+    EndDocument();
+    EXPECT_EQ(document_text(), "\n# R&D \xE4\n") << output_mode_name(mode);
+    SetErrorDocument("a&b");
+    EXPECT_EQ(document_text(), "<Prtg>\n<Error>1</Error>\n<Text>a&b</Text>\n</Prtg>\n");
+  }
+}
+
 // A free text too long for the document is shortened inside its element; the channels and
 // the document's end that follow it still fit, in every dialect.
 TEST_F(ResultDocument, OverlongFreeTextIsShortenedInsideItsElementNeverTheFrame) {

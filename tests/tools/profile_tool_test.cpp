@@ -242,7 +242,7 @@ TEST_F(ProfileTool, WarningsAndHintsComeWithAWrittenProfile) {
   const auto args = new_arguments("FILE");
   const std::string xml_end =
       ", which the sensor writes into its XML result as it is; PRTG cannot read a result "
-      "that holds it\n";
+      "that holds it, unless Kolvameno.cfg sets Strict=Yes\n";
   const std::vector<Warning> cases = {
       {"ampersand in the destination", with(args, "--destination", "R&D"), "R&D.P00",
        {"kolvameno-profile: warning: Destination \"R&D\" holds '&'" + xml_end,
@@ -418,7 +418,8 @@ TEST_F(ProfileTool, TheSettingsFileGivesTheKey) {
   write("bad.cfg", "Colour=red\n");
   const Outcome bad = run({"check", "x", "--config", path("bad.cfg")}, {}, false, false);
   EXPECT_EQ(bad.code, kExitFailed);
-  EXPECT_NE(bad.err.find("Error 1092"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.err, "kolvameno-profile: Error 1092: Unknown Setting Colour at Line 1 in "
+                     "Settings-File " + path("bad.cfg") + " found...\n");
 
   // A profile written under the site key does not descramble with another: check says which
   // key it tried.
