@@ -9,10 +9,12 @@
 // Prints nothing on success, or with --times the microseconds of the open, of the call (from
 // before the structures are installed to the end of the receive) and of the close, one line
 // "OPEN CALL CLOSE". The exit code is 0, or 10 + the outcome code, 9 when the open fails, 8
-// when a structure or table cannot be made, 2 for a wrong command line.
+// when a structure or table cannot be made, 7 when the library tells the error handler of a
+// broken connection or a timeout, 2 for a wrong command line.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -49,7 +51,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto mark = std::chrono::steady_clock::now();
-  RfcEnvironmentRecord environment{nullptr, nullptr};
+  // An error handler as the sensor installs one: it ends the process (the library bounds its
+  // waits for the system the way it does for the sensor).
+  RfcEnvironmentRecord environment{[](const char*) { std::_Exit(7); }, nullptr};
   RfcEnvironment(&environment);
 
   RfcHostRecord host{argv[1], 0, argv[1], argv[2]};

@@ -8,7 +8,9 @@
 #include "base/ascii.h"
 #include "rfclib/connect_string.h"
 #include "rfclib/library_settings.h"
+#include "rfclib/open_request.h"
 #include "rfclib/saprfc_ini.h"
+#include "rfclib/simulator/routing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -28,6 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto entry = rfc32::find_destination(ini, destination)) {
     // The entry found is the one of that destination, whatever the letter case.
     if (!kolvameno::equals_ignoring_case(entry->name, destination)) __builtin_trap();
+    rfc32::OpenRequest request;
+    if (rfc32::route_request(*entry, request, error)) {
+      if (request.kind == rfc32::LogonKind::LoadBalanced) {
+        if (request.mshost.empty() || request.system_id.empty()) __builtin_trap();
+      } else if (const auto route = rfc32::simulator::request_route(request, error)) {
+        if (route->host.empty() || route->port == 0) __builtin_trap();
+      }
+    }
   }
 
   if (const auto fields = rfc32::parse_connect_string(text, error)) {

@@ -12,9 +12,9 @@ namespace {
 
 std::string text_of(const char* field) { return field != nullptr ? field : ""; }
 
-// Fills the route of `request` from its entry; false, with `error`, when the entry cannot be
-// opened.
-bool take_route(const Destination& entry, OpenRequest& request, std::string& error) {
+}  // namespace
+
+bool route_request(const Destination& entry, OpenRequest& request, std::string& error) {
   if (entry.type == "B") {
     if (entry.mshost.empty()) {
       error = "no message server host (MSHOST) given";
@@ -57,7 +57,6 @@ bool take_route(const Destination& entry, OpenRequest& request, std::string& err
   return true;
 }
 
-}  // namespace
 
 std::string without_padding(const char* text) {
   std::string value = text != nullptr ? text : "";
@@ -135,7 +134,7 @@ std::optional<OpenRequest> request_from_connect_string(const char* connect_strin
     failure = {"RFC_ERROR_CONFIGURATION", state, error, where};
     return std::nullopt;
   }
-  if (!take_route(*entry, request, error)) {
+  if (!route_request(*entry, request, error)) {
     failure = request_refused(request, error);
     return std::nullopt;
   }

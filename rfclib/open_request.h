@@ -69,6 +69,12 @@ std::optional<OpenRequest> request_from_options(const RfcOpenOptions* options,
 std::optional<OpenRequest> request_from_connect_string(const char* connect_string,
                                                        ErrorRecord& failure);
 
+// Fills the route of `request` (its kind, hosts, system number or logon group) from its
+// SapRfc.ini entry; false, with `error`, for an entry that cannot be opened (its TYPE, a
+// SYSNR that is no two digits, a logon group without message server or system ID).
+struct Destination;
+bool route_request(const Destination& entry, OpenRequest& request, std::string& error);
+
 // The failure of a request that a backend cannot open (no route, a kind it cannot reach):
 // a misuse of the record for RfcOpen, a destination not usable for RfcOpenEx.
 ErrorRecord request_refused(const OpenRequest& request, std::string message);

@@ -9,14 +9,14 @@ namespace rfc32::nwrfc {
 
 namespace {
 
-// A CHAR or NUM field of `length` characters as 8-bit text of exactly that length.
-bool read_chars(const Sdk& sdk, DataContainer* container, const std::string& name,
-                unsigned int length, std::string& text, ErrorInfo& error) {
-  std::u16string units(length, u' ');
-  if (sdk.get_chars(container, to_sap(name).c_str(), units.data(), length, &error) != kRfcOk)
+// A CHAR or NUM field of `length` characters as 8-bit text of exactly that length, written
+// to `out`, read through `units` (a buffer kept for the next field).
+bool read_chars(const Sdk& sdk, DataContainer* container, const std::u16string& name,
+                unsigned int length, std::u16string& units, char* out, ErrorInfo& error) {
+  units.assign(length, u' ');
+  if (sdk.get_chars(container, name.c_str(), units.data(), length, &error) != kRfcOk)
     return false;
-  text = from_sap(units.data(), units.size());
-  text.resize(length, ' ');  // a character of two units comes back as one '?'
+  from_sap_into(units.data(), length, out);
   return true;
 }
 
@@ -33,15 +33,18 @@ bool set_values(CallJob& job, DataContainer* function) {
 
 bool read_importing(CallJob& job, DataContainer* function) {
   const Sdk& sdk = *job.sdk;
+  std::u16string units;
   for (const FieldShape& field : job.shape.importing) {
     std::string value;
+    const std::u16string name = to_sap(field.name);
     if (field.type == RFC_TYPE_INT) {
       int number = 0;
-      if (sdk.get_int(function, to_sap(field.name).c_str(), &number, &job.error) != kRfcOk)
-        return false;
+      if (sdk.get_int(function, name.c_str(), &number, &job.error) != kRfcOk) return false;
       value.assign(reinterpret_cast<const char*>(&number), sizeof number);
-    } else if (!read_chars(sdk, function, field.name, field.length, value, job.error)) {
-      return false;
+    } else {
+      value.assign(field.length, ' ');
+      if (!read_chars(sdk, function, name, field.length, units, value.data(), job.error))
+        return false;
     }
     job.importing_values.push_back(std::move(value));
   }
@@ -67,13 +70,17 @@ bool read_tables(CallJob& job, DataContainer* function) {
       return false;
     }
     std::string lines(static_cast<std::size_t>(count) * line_length, ' ');
+    std::vector<std::u16string> names;  // of the fields, once for every row
+    for (const StructureElement& element : table.line.elements) names.push_back(to_sap(element.name));
+    std::u16string units;
     for (unsigned int row = 0; row < count; ++row) {
       if (sdk.move_to(rows, row, &job.error) != kRfcOk) return false;
       char* line = lines.data() + static_cast<std::size_t>(row) * line_length;
-      for (const StructureElement& element : table.line.elements) {
-        std::string text;
-        if (!read_chars(sdk, rows, element.name, element.length, text, job.error)) return false;
-        std::memcpy(line + element.offset, text.data(), text.size());
+      for (std::size_t f = 0; f < names.size(); ++f) {
+        const StructureElement& element = table.line.elements[f];
+        if (!read_chars(sdk, rows, names[f], element.length, units, line + element.offset,
+                        job.error))
+          return false;
       }
     }
     job.table_lines.push_back(std::move(lines));

@@ -1,7 +1,10 @@
 // The NwRfc backend: the operations of rfc32.h through SAP's NetWeaver RFC SDK, loaded at run
 // time. RfcCall keeps the call; RfcReceive describes it, invokes it and reads its answer in
-// one job on the worker thread (bounded_call.h), as the open and the close are.
+// one job. The open, the receive and the close are watched when an error handler is
+// installed (the handler is told when one outlasts its timeout), handed on to the library's
+// thread otherwise (bounded_call.h).
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,6 +79,19 @@ struct CloseJob {
   ErrorInfo error{};
 };
 
+// What a watched call does at its deadline: `before` (when given), then the timeout recorded
+// and the handler told with `operation`. Empty when no handler is installed: the call is
+// handed on to the library's thread then (bounded_call.h).
+std::function<void()> at_deadline(ErrorRecord late, const char* operation,
+                                  std::function<void()> before = {}) {
+  if (error_handler() == nullptr) return {};
+  return [late = std::move(late), operation, before = std::move(before)] {
+    if (before) before();
+    record_failure(late);
+    tell_error_handler(operation);
+  };
+}
+
 std::string text_of(const char* name, unsigned int length) {
   return name != nullptr ? name_of(name, length) : std::string();
 }
@@ -123,14 +139,26 @@ RfcHandle NwRfcBackend::open(const OpenRequest& request, const Timeouts& timeout
   for (NamedValue& parameter : *parameters) wipe(parameter.value);
 
   const int limit_ms = timeouts.connect_ms + timeouts.call_ms;
-  if (!run_bounded([job] { job->run(); }, limit_ms)) {
-    std::lock_guard<std::mutex> lock(job->mutex);
-    job->abandoned = true;
-    record_failure({"RFC_ERROR_TIMEOUT", "NO ANSWER",
-                    "no answer to the logon within " + std::to_string(limit_ms) +
-                        " ms from partner " + partner,
-                    where});
-    return 0;
+  const ErrorRecord late = {"RFC_ERROR_TIMEOUT", "NO ANSWER",
+                            "no answer to the logon within " + std::to_string(limit_ms) +
+                                " ms from partner " + partner,
+                            where};
+  switch (run_bounded([job] { job->run(); }, limit_ms, at_deadline(late, "RfcOpen"))) {
+    case Bounded::InTime:
+      break;
+    case Bounded::Late:
+      // The handler returned; the logon ended since, but too late to be taken.
+      if (job->connection != nullptr) {
+        ErrorInfo ignored{};
+        sdk_.close_connection(job->connection, &ignored);
+      }
+      return 0;
+    case Bounded::Left: {
+      std::lock_guard<std::mutex> lock(job->mutex);
+      job->abandoned = true;
+      record_failure(late);
+      return 0;
+    }
   }
   if (job->connection == nullptr) {
     record_failure(sdk_failure(job->error, where));
@@ -153,16 +181,24 @@ void NwRfcBackend::close_one(std::unique_ptr<OpenConnection> connection) {
   job->sdk = &sdk_;
   job->connection = connection->sdk_connection;
   const std::string where = "RfcClose partner " + connection->partner;
-  if (!run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
-                   connection->call_timeout_ms)) {
-    record_failure({"RFC_ERROR_TIMEOUT", "NO ANSWER",
-                    "no answer to the logoff within " +
-                        std::to_string(connection->call_timeout_ms) + " ms from partner " +
-                        connection->partner,
-                    where});
-    return;
+  const ErrorRecord late = {"RFC_ERROR_TIMEOUT", "NO ANSWER",
+                            "no answer to the logoff within " +
+                                std::to_string(connection->call_timeout_ms) +
+                                " ms from partner " + connection->partner,
+                            where};
+  switch (run_bounded(
+      [job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
+      connection->call_timeout_ms, at_deadline(late, "RfcClose"))) {
+    case Bounded::InTime:
+      if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where));
+      return;
+    case Bounded::Late:
+      return;
+    case Bounded::Left:
+      // Without a handler, a logoff that does not answer is given up, and the run goes on.
+      record_failure(late);
+      return;
   }
-  if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where));
 }
 
 void NwRfcBackend::close(RfcHandle handle) {
@@ -268,20 +304,31 @@ int NwRfcBackend::receive(RfcHandle handle, RfcParameter* importing, RfcTable* t
   job->exporting_values = std::move(pending.values);
   job->line_lengths = std::move(pending.line_lengths);
 
-  const std::string& function = job->shape.function;
-  if (!run_bounded([job] { run_call(*job); }, connection->call_timeout_ms)) {
-    // The SDK still waits on this connection; it is never touched again.
+  const ErrorRecord late = {"RFC_ERROR_TIMEOUT", "NO ANSWER",
+                            "no answer to " + job->shape.function + " within " +
+                                std::to_string(connection->call_timeout_ms) +
+                                " ms from partner " + connection->partner,
+                            "RfcReceive partner " + connection->partner};
+  // The SDK still waits on a connection whose call is late: it is never touched again. (It
+  // is marked so before the handler is told, which may close every connection.)
+  const auto give_up = [connection] {
     connection->broken = true;
     connection->released = true;
-    record_failure({"RFC_ERROR_TIMEOUT", "NO ANSWER",
-                    "no answer to " + function + " within " +
-                        std::to_string(connection->call_timeout_ms) + " ms from partner " +
-                        connection->partner,
-                    "RfcReceive partner " + connection->partner});
-    tell_error_handler("RfcReceive");
-    return RFC_FAILURE;
+  };
+  switch (run_bounded([job] { run_call(*job); }, connection->call_timeout_ms,
+                      at_deadline(late, "RfcReceive", give_up))) {
+    case Bounded::InTime:
+      return deliver(*connection, *job, importing, tables, exception);
+    case Bounded::Late:
+      // The handler returned, and may have closed the connection: it is not used here.
+      return RFC_FAILURE;
+    case Bounded::Left:
+      give_up();
+      record_failure(late);
+      tell_error_handler("RfcReceive");
+      return RFC_FAILURE;
   }
-  return deliver(*connection, *job, importing, tables, exception);
+  return RFC_FAILURE;
 }
 
 int NwRfcBackend::deliver(OpenConnection& connection, const CallJob& job,
@@ -332,6 +379,7 @@ int NwRfcBackend::deliver(OpenConnection& connection, const CallJob& job,
 
 std::unique_ptr<Backend> make_nwrfc_backend(const LibrarySettings& settings,
                                             ErrorRecord& failure) {
+  nwrfc::start_worker();
   const nwrfc::Sdk* sdk = nwrfc::load_sdk(settings.nwrfc_library, failure);
   if (sdk == nullptr) return nullptr;
   return std::make_unique<nwrfc::NwRfcBackend>(*sdk);

@@ -17,6 +17,10 @@ std::u16string to_sap(std::string_view text);
 // `count` units as 8-bit text.
 std::string from_sap(const SapUc* units, std::size_t count);
 
+// The same into `out`, which holds `count` bytes: the text, then blanks where a character of
+// two units came back as one '?'.
+void from_sap_into(const SapUc* units, std::size_t count, char* out);
+
 // A terminated text in a field of `capacity` units, read no further than the field.
 std::string from_sap_field(const SapUc* field, std::size_t capacity);
 

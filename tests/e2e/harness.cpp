@@ -265,6 +265,9 @@ Command make_command(std::vector<std::string> line, const Environment& launcher_
     if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
   for (const auto& [key, value] : launcher_environment) variables[key] = value;
+  // The SDK stand-in records what it is asked to open in the working directory.
+  if (library_backend() == LibraryBackend::NwRfc)
+    variables["NWRFC_STANDIN_RECORD"] = "nwrfc-parameters.txt";
   for (const auto& [key, value] : run_environment) variables[key] = value;
   for (const auto& [key, value] : variables) command.entries.push_back(key + "=" + value);
   for (std::string& entry : command.entries) command.envp.push_back(entry.data());

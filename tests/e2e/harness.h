@@ -22,7 +22,7 @@
 // The programs' RFC library runs its simulator backend, or with KOLVAMENO_E2E_BACKEND=NwRfc its
 // NwRfc backend over the stand-in of the SDK of the same build (nwrfc-standin/ beside the
 // programs), which every installation gets beside the sensor, with "Backend=NwRfc" in
-// bin/Rfc32.cfg.
+// bin/Rfc32.cfg; the stand-in records what it is asked to open in work/nwrfc-parameters.txt.
 // The Launcher also gives the drives to the program (natively as Drive.X lines of
 // Kolvameno.cfg) and says how console text looks on the program's side ("\n" natively,
 // "\r\n" from a Windows console program).

@@ -1,6 +1,7 @@
 #include "parameter_record.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "base/ascii.h"
@@ -10,9 +11,11 @@ namespace standin {
 namespace {
 
 void append(const std::string& text) {
+  const char* path = std::getenv(kRecordVariable);
+  if (path == nullptr || *path == '\0') return;
   static std::mutex* mutex = new std::mutex;
   std::lock_guard<std::mutex> lock(*mutex);
-  if (std::FILE* file = std::fopen(kRecordFile, "ab")) {
+  if (std::FILE* file = std::fopen(path, "ab")) {
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
   }

@@ -1,7 +1,10 @@
 // The NwRfc backend against a simulated system, through the stand-in of the SDK: outcomes,
 // last errors and trace, the parameters the SDK is given, broken and silent connections,
 // load-balanced logon, and SDK libraries that cannot be used.
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "rfclib/nwrfc/sdk_library.h"
 #include "rfclib/sim_fixture.h"
@@ -115,6 +118,7 @@ TEST_F(NwRfc, AnUnreachablePartnerIsTheSdksNetworkReportInShort) {
             "RfcOpen partner 127.0.0.1:3300 client 100 user MONITOR group COMMUNICATION_FAILURE");
 }
 
+// Without a handler to tell, the open is handed on to the library's thread and given up.
 TEST_F(NwRfc, ALogonLeftUnansweredFailsAfterTheLibrarysTimeouts) {
   RfcHandle handle = 1;
   const long long ms = elapsed_ms([&] { handle = open("SLO"); });
@@ -124,39 +128,78 @@ TEST_F(NwRfc, ALogonLeftUnansweredFailsAfterTheLibrarysTimeouts) {
   EXPECT_STREQ(last_error().key, "RFC_ERROR_TIMEOUT");
 }
 
-struct Break {
-  const char* transaction;
-  const char* key;
-  const char* trace_start;
-};
-
-class NwRfcBrokenConnection : public NwRfcTest, public ::testing::WithParamInterface<Break> {};
-
-TEST_P(NwRfcBrokenConnection, CallsTheHandlerWithTheOperationWithinTheTimeout) {
-  const Break& c = GetParam();
+TEST_F(NwRfc, ABrokenConnectionTellsTheHandlerAndIsNotClosedAgain) {
   handler_calls().clear();
   RfcEnvironmentRecord environment{sensor_like_handler, nullptr};
   RfcEnvironment(&environment);
   const RfcHandle handle = open("PRD");
   ASSERT_NE(handle, 0u);
-  CallResult result;
-  const long long ms = elapsed_ms([&] { result = call(handle, c.transaction); });
-  EXPECT_LT(ms, kCallTimeoutMs + 1000);
-  EXPECT_EQ(result.code, RFC_FAILURE);
+  EXPECT_EQ(call(handle, "DROP").code, RFC_FAILURE);
   EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcReceive"});
-  EXPECT_STREQ(error_in_handler().key, c.key);
+  EXPECT_STREQ(error_in_handler().key, "RFC_COMMUNICATION_FAILURE");
   const std::string trace = diagnosis_of(read_file("Dev_Rfc.Trc"));
-  EXPECT_EQ(trace.rfind(c.trace_start, 0), 0u) << trace;
-  // The handler's close left the connection alone: the SDK had given it up, or still waits
-  // on it.
+  EXPECT_EQ(trace.rfind("connection to partner '127.0.0.1:", 0), 0u) << trace;
+  // The handler's close left the connection alone: the SDK had given it up.
   EXPECT_EQ(recorded().find("RfcCloseConnection"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NwRfcBrokenConnection,
-    ::testing::Values(Break{"DROP", "RFC_COMMUNICATION_FAILURE", "connection to partner '127.0.0.1:"},
-                      Break{"MUTE", "RFC_ERROR_TIMEOUT", "no answer to RFC_CALL_TRANSACTION_USING"}),
-    [](const ::testing::TestParamInfo<Break>& param) { return std::string(param.param.transaction); });
+// A handler like the sensor's, and then what ends the SDK's wait at last: the simulated
+// systems stop (the sensor's handler ends the process instead). It runs on the library's
+// thread; the test waits for it to end before the fixture stops the systems itself.
+sapsim::Server* stopped_by_handler = nullptr;
+long long handler_called_after_ms = -1;
+std::chrono::steady_clock::time_point watched_since;
+std::atomic<bool> handler_ended{false};
+
+void handler_that_stops_the_systems(const char* operation) {
+  handler_called_after_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - watched_since)
+                                .count();
+  sensor_like_handler(operation);
+  stopped_by_handler->stop();
+  handler_ended = true;
+}
+
+void wait_for_the_handler() {
+  for (int i = 0; i < 500 && !handler_ended; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(handler_ended);
+}
+
+TEST_F(NwRfc, ACallLeftUnansweredTellsTheHandlerAtItsDeadline) {
+  handler_calls().clear();
+  handler_ended = false;
+  stopped_by_handler = &server_;
+  RfcEnvironmentRecord environment{handler_that_stops_the_systems, nullptr};
+  RfcEnvironment(&environment);
+  const RfcHandle handle = open("PRD");
+  ASSERT_NE(handle, 0u);
+  watched_since = std::chrono::steady_clock::now();
+  EXPECT_EQ(call(handle, "MUTE").code, RFC_FAILURE);
+  wait_for_the_handler();
+  EXPECT_GE(handler_called_after_ms, kCallTimeoutMs - 50);
+  EXPECT_LT(handler_called_after_ms, kCallTimeoutMs + 1000);
+  EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcReceive"});
+  EXPECT_STREQ(error_in_handler().key, "RFC_ERROR_TIMEOUT");
+  EXPECT_EQ(diagnosis_of(read_file("Dev_Rfc.Trc")).rfind("no answer to RFC_CALL_TRANSACTION_USING", 0),
+            0u);
+  EXPECT_EQ(recorded().find("RfcCloseConnection"), std::string::npos);
+}
+
+TEST_F(NwRfc, ALogonLeftUnansweredTellsTheHandlerAtTheOpensDeadline) {
+  handler_calls().clear();
+  handler_ended = false;
+  stopped_by_handler = &server_;
+  RfcEnvironmentRecord environment{handler_that_stops_the_systems, nullptr};
+  RfcEnvironment(&environment);
+  watched_since = std::chrono::steady_clock::now();
+  EXPECT_EQ(open("SLO"), 0u);
+  wait_for_the_handler();
+  EXPECT_GE(handler_called_after_ms, kConnectTimeoutMs + kCallTimeoutMs - 50);
+  EXPECT_LT(handler_called_after_ms, kConnectTimeoutMs + kCallTimeoutMs + 1000);
+  EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcOpen"});
+  EXPECT_STREQ(error_in_handler().key, "RFC_ERROR_TIMEOUT");
+}
 
 TEST_F(NwRfc, AConnectionTheSdkClosedIsNeitherCalledNorClosedAgain) {
   const RfcHandle handle = open("PRD");

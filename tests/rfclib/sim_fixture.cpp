@@ -1,5 +1,6 @@
 #include "rfclib/sim_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -83,6 +84,12 @@ void SimTest::TearDown() {
 
 void NwRfcTest::SetUp() {
   SimTest::SetUp();
+  // The stand-in records what it is asked to open in the working directory.
+#ifdef _WIN32
+  _putenv_s("NWRFC_STANDIN_RECORD", "nwrfc-parameters.txt");
+#else
+  setenv("NWRFC_STANDIN_RECORD", "nwrfc-parameters.txt", 1);
+#endif
   rfc32::LibrarySettings settings;
   settings.timeouts = {kConnectTimeoutMs, kCallTimeoutMs};
   settings.backend = rfc32::BackendKind::NwRfc;
