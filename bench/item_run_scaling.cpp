@@ -58,7 +58,7 @@ constexpr int kCrowdedFiles = 10000;
 constexpr int kCrowdedSystems = 100;
 constexpr double kCrowdedRatio = 1.10;
 constexpr double kMillionLimitMs = 60000;   // a million missing entries, at the cost of each
-constexpr std::size_t kListingBound = 1u << 20;  // the sensor reads no larger text file
+constexpr std::size_t kListingBound = 32u << 20;  // the sensor reads no larger listing
 
 std::string entry_name(const char* stem, int number) {
   char name[24];

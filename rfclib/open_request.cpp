@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "base/platform/regular_file.h"
 #include "rfclib/connect_string.h"
 #include "rfclib/saprfc_ini.h"
 
@@ -129,21 +128,10 @@ std::optional<OpenRequest> request_from_connect_string(const char* connect_strin
   request.from_destination_file = true;
   request.destination = fields->destination;
   const std::string where = request_origin(request);
-  // Read whole or not at all: a regular file within its bound.
-  const kolvameno::platform::FileContent ini =
-      kolvameno::platform::read_regular_file(kSapRfcIniName, kSapRfcIniLimit);
-  if (!ini.bytes) {
-    const bool missing = ini.refusal == kolvameno::platform::FileRefusal::Missing;
-    failure = {"RFC_ERROR_CONFIGURATION", missing ? "DESTINATION NOT FOUND" : "INVALID SETTINGS",
-               std::string(kSapRfcIniName) + " " +
-                   (missing ? "not found in the working directory" : ini.reason),
-               where};
-    return std::nullopt;
-  }
-  const auto entry = find_destination(*ini.bytes, fields->destination);
+  std::string state;
+  const auto entry = look_up_destination(fields->destination, state, error);
   if (!entry) {
-    failure = {"RFC_ERROR_CONFIGURATION", "DESTINATION NOT FOUND",
-               "destination " + fields->destination + " not found in " + kSapRfcIniName, where};
+    failure = {"RFC_ERROR_CONFIGURATION", state, error, where};
     return std::nullopt;
   }
   if (!route_request(*entry, request, error)) {

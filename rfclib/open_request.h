@@ -1,6 +1,7 @@
 // What an open asks for, whichever operation it came through: the record of RfcOpen, or the
-// connect string of RfcOpenEx with its destination's entry in SapRfc.ini. A backend opens a
-// request; it never sees the record or the files.
+// connect string of RfcOpenEx with its destination's entry (from SapRfc.<destination> or
+// SapRfc.ini, see saprfc_ini.h). A backend opens a request; it never sees the record or the
+// files.
 #pragma once
 
 #include <optional>

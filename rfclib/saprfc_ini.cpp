@@ -4,6 +4,8 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/platform/files.h"
+#include "base/platform/regular_file.h"
 
 namespace rfc32 {
 
@@ -71,6 +73,42 @@ std::optional<Destination> find_destination(std::string_view ini_text,
     }
   }
   return current;
+}
+
+namespace {
+
+// A destination file of the working directory, read whole or refused (Windows: shared for
+// deletion, so that a check replacing SapRfc.ini meanwhile is not held up).
+kolvameno::platform::FileContent read_destination_file(const std::string& name) {
+  const std::optional<std::string> path = kolvameno::platform::native_path(name);
+  if (!path) return {};
+  return kolvameno::platform::read_regular_file(*path, kSapRfcIniLimit);
+}
+
+}  // namespace
+
+std::optional<Destination> look_up_destination(const std::string& destination,
+                                               std::string& state, std::string& error) {
+  if (destination.find_first_of("\\/:") == std::string::npos) {
+    const auto own = read_destination_file(kDestinationFilePrefix + destination);
+    if (own.bytes) {
+      if (auto entry = find_destination(*own.bytes, destination)) return entry;
+    }
+  }
+  const auto ini = read_destination_file(kSapRfcIniName);
+  if (!ini.bytes) {
+    const bool missing = ini.refusal == kolvameno::platform::FileRefusal::Missing;
+    state = missing ? "DESTINATION NOT FOUND" : "INVALID SETTINGS";
+    error = std::string(kSapRfcIniName) + " " +
+            (missing ? "not found in the working directory" : ini.reason);
+    return std::nullopt;
+  }
+  auto entry = find_destination(*ini.bytes, destination);
+  if (!entry) {
+    state = "DESTINATION NOT FOUND";
+    error = "destination " + destination + " not found in " + kSapRfcIniName;
+  }
+  return entry;
 }
 
 }  // namespace rfc32

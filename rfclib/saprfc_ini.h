@@ -25,6 +25,12 @@
 // R3NAME (or SYSID); TYPE=2 an R/2 system reached through GWHOST and GWSERV. SAPROUTER,
 // SNC_MODE, SNC_PARTNERNAME, SNC_MYNAME, SNC_QOP, SNC_LIB and TRACE are kept for the backend,
 // in the order of the file.
+//
+// RfcOpenEx looks its destination up in the per-destination file "SapRfc." + destination of
+// the working directory first, then in SapRfc.ini. The sensor copies that per-destination
+// file into SapRfc.ini just before it opens: so the entry found is the one SapRfc.ini held for
+// this open, even when other checks in the same directory have written their own files into
+// SapRfc.ini since.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +43,9 @@
 namespace rfc32 {
 
 inline constexpr const char* kSapRfcIniName = "SapRfc.ini";
-// SapRfc.ini is read whole or not at all; one larger than this is refused with its reason.
+inline constexpr const char* kDestinationFilePrefix = "SapRfc.";
+// A destination file is read whole or not at all; one larger than this is refused with its
+// reason.
 inline constexpr std::uint64_t kSapRfcIniLimit = 8u << 20;
 
 struct Destination {
@@ -63,5 +71,15 @@ inline constexpr const char* kPassedOnKeys[] = {"SAPROUTER", "SNC_MODE", "SNC_PA
 // nothing when there is none.
 std::optional<Destination> find_destination(std::string_view ini_text,
                                             std::string_view destination);
+
+// The entry for `destination` in the working directory's files, as RfcOpenEx finds it: in
+// "SapRfc." + destination when that file can be read and holds it, else in SapRfc.ini.
+// Nothing when neither does, with the last error's `state` ("DESTINATION NOT FOUND", or
+// "INVALID SETTINGS" for a SapRfc.ini that is refused) and `error` ("destination PRD not found
+// in SapRfc.ini", "SapRfc.ini not found in the working directory", "SapRfc.ini is not a
+// regular file"). A destination with '\', '/' or ':' names no per-destination file, since it
+// would lead out of the working directory.
+std::optional<Destination> look_up_destination(const std::string& destination,
+                                               std::string& state, std::string& error);
 
 }  // namespace rfc32

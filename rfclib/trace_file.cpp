@@ -1,10 +1,10 @@
 #include "rfclib/trace_file.h"
 
-#include <cstdio>
 #include <ctime>
 
+#include "base/platform/files.h"
+#include "base/platform/held_file.h"
 #include "base/platform/process_id.h"
-#include "base/platform/regular_file.h"
 
 namespace rfc32 {
 
@@ -43,10 +43,13 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
 }
 
 void append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
-  const std::string block = trace_block(stamp_now(), where, key, message);
-  // Text mode: on Windows the lines end in CR LF, as a trace file there does. A trace file
-  // that cannot be written (or is no regular file: a FIFO is never waited for) is skipped.
-  kolvameno::platform::append_regular_file(kTraceFileName, block);
+  const std::optional<std::string> path = kolvameno::platform::native_path(kTraceFileName);
+  if (!path) return;
+  // One write at the end of the file, and the file held until the process ends: the block
+  // is whole, and still there when the sensor reads it back, whatever other processes in
+  // the same directory write or remove meanwhile. A trace file that cannot be written (or is
+  // no regular file: a FIFO is never waited for) is skipped.
+  kolvameno::platform::append_held_text(*path, trace_block(stamp_now(), where, key, message));
 }
 
 }  // namespace rfc32

@@ -9,7 +9,8 @@
 // "**** ERROR " line gets the message, the most useful text, which comes last. Every line is
 // kept under 99 characters, so a reader that reads pieces of 99 characters sees it whole; a
 // longer one is cut and ends in "...". The library's messages lead with the reason, so a
-// cut takes only the partner they end with.
+// cut takes only the partner they end with. The first line ends with " pid " and the id of
+// the process that wrote the block.
 #pragma once
 
 #include <string>
@@ -25,8 +26,12 @@ inline constexpr std::size_t kTraceLineLimit = 98;  // characters, without the l
 std::string trace_block(std::string_view stamp, std::string_view where, std::string_view key,
                         std::string_view message);
 
-// Appends the block in one write, so blocks of processes that share the working directory
-// do not mix. A trace file that cannot be written is skipped: the last error still holds.
+// Appends the block in one write that lands at the end of the file, so blocks of processes
+// that share the working directory do not mix, and holds the file until the process ends
+// (base/platform/held_file.h), so that a check that removes the trace after its success
+// cannot take the block away before this process has read it. The block's first line names
+// the process, so that a reader can tell its own blocks from those of other processes. A
+// trace file that cannot be written is skipped: the last error still holds.
 void append_trace_block(std::string_view where, std::string_view key, std::string_view message);
 
 }  // namespace rfc32

@@ -11,8 +11,9 @@ namespace platform = kolvameno::platform;
 
 namespace {
 
-// Threads kept waiting per system once their connections are done.
-constexpr int kIdleThreads = 2;
+// Threads of the pool kept waiting beyond the connections waiting for them. A burst larger
+// than this is served first by these and then by threads started for it, which stay.
+constexpr std::size_t kReserveThreads = 16;
 
 // How long a listener rests after a failed accept (out of file descriptors or memory): the
 // connection waiting stays in the backlog, so an accept again at once would fail again and
@@ -48,11 +49,24 @@ bool Server::start(const Config& config, std::string& error) {
     listener->message_server = server;
     if (!listen(std::move(listener), server.port, error)) return false;
   }
-  started_ = true;
-  for (auto& listener : listeners_) {
-    log_.line(listener->name + " listens on 127.0.0.1:" + std::to_string(listener->port));
-    for (int i = 0; i < kIdleThreads; ++i) add_worker(*listener);
+  try {
+    pool_starter_ = std::thread([this] { start_threads(); });
+    {
+      // The reserve runs before the first connection is taken: no logon waits for it.
+      std::unique_lock<std::mutex> lock(mutex_);
+      pool_grown_.wait(lock, [this] { return running_ >= kReserveThreads || pool_full_; });
+    }
+    for (auto& listener : listeners_) {
+      log_.line(listener->name + " listens on 127.0.0.1:" + std::to_string(listener->port));
+      listener->acceptor = std::thread([this, &l = *listener] { accept_connections(l); });
+    }
+  } catch (const std::system_error& failure) {
+    error = std::string("cannot start the server's threads: ") + failure.what();
+    started_ = true;
+    stop();
+    return false;
   }
+  started_ = true;
   return true;
 }
 
@@ -85,74 +99,81 @@ std::vector<std::pair<std::string, std::uint16_t>> Server::ports() const {
   return result;
 }
 
-void Server::reap_finished() {
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->done) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+bool Server::pool_short() const {
+  return !stopping_ && idle_ < waiting_.size() + kReserveThreads &&
+         pool_.size() < kMaxConnections;
 }
 
-bool Server::add_worker(Listener& listener) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (stopping_) return false;
-  reap_finished();
-  workers_.emplace_back();
-  Worker& worker = workers_.back();
-  try {
-    worker.thread = std::thread([this, &listener, &worker] { work(listener, worker); });
-  } catch (const std::system_error&) {
-    workers_.pop_back();
-    return false;
-  }
-  ++listener.idle;
-  return true;
-}
-
-void Server::work(Listener& listener, Worker& self) {
+void Server::accept_connections(Listener& listener) {
+  bool accept_failing = false;  // the last accept failed (told once)
   for (;;) {
-    platform::Socket connection;
-    {
-      // One thread at a time waits at the listener; the others wait for their turn here.
-      std::lock_guard<std::mutex> turn(listener.turn);
-      if (platform::wait_readable({&listener.socket, &stop_reader_}, -1) != 0) break;
-      platform::SocketError error;
-      connection = platform::accept_connection(listener.socket, error);
-      if (!connection.valid()) {
-        if (!listener.accept_failing) log_.line(listener.system.id + ": accept failed: " + error.text);
-        listener.accept_failing = true;
-        if (platform::wait_readable({&stop_reader_}, kAcceptBackOffMs) == 0) break;
-        continue;
-      }
-      listener.accept_failing = false;
-      if (active_.load() >= kMaxConnections) {
-        log_.line(listener.name + ": too many connections, one refused");
-        continue;  // closed as it leaves scope
-      }
-      ++active_;
+    // The stop signal first: once it is given, no connection is taken any more.
+    if (platform::wait_readable({&stop_reader_, &listener.socket}, -1) != 1) return;
+    platform::SocketError error;
+    platform::Socket connection = platform::accept_connection(listener.socket, error);
+    if (!connection.valid()) {
+      if (!accept_failing) log_.line(listener.name + ": accept failed: " + error.text);
+      accept_failing = true;
+      if (platform::wait_readable({&stop_reader_}, kAcceptBackOffMs) == 0) return;
+      continue;
     }
-    bool none_waiting = false;
+    accept_failing = false;
+    if (active_.load() >= kMaxConnections) {
+      log_.line(listener.name + ": too many connections, one refused");
+      continue;  // closed as it leaves scope
+    }
+    ++active_;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      none_waiting = --listener.idle == 0;
+      waiting_.push_back(Waiting{std::move(connection), &listener});
+      if (pool_short()) pool_short_.notify_one();
     }
-    // Someone must be at the listener while this thread serves its connection.
-    if (none_waiting) add_worker(listener);
-    serve(listener, std::move(connection));
+    connection_waiting_.notify_one();
+  }
+}
+
+void Server::serve_connections() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++running_;
+  pool_grown_.notify_all();
+  for (;;) {
+    connection_waiting_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (stopping_) return;  // what still waits is closed by stop()
+    Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    --idle_;
+    if (pool_short()) pool_short_.notify_one();
+    lock.unlock();
+    serve(*next.listener, std::move(next.connection));
     --active_;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_ || listener.idle >= kIdleThreads) {
-      self.done = true;
+    lock.lock();
+    ++idle_;
+  }
+}
+
+void Server::start_threads() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    pool_short_.wait(lock, [this] { return stopping_ || pool_short(); });
+    if (stopping_) return;
+    ++idle_;  // it waits for a connection as soon as it runs
+    lock.unlock();
+    std::thread thread;
+    try {
+      thread = std::thread([this] { serve_connections(); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: the pool stays as it is, and connections wait for a
+      // thread of it to be free.
+      lock.lock();
+      --idle_;
+      pool_full_ = true;
+      pool_grown_.notify_all();
+      log_.line("cannot start another thread; serving with " + std::to_string(pool_.size()));
       return;
     }
-    ++listener.idle;
+    lock.lock();
+    pool_.push_back(std::move(thread));
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  --listener.idle;
-  self.done = true;
 }
 
 void Server::serve(Listener& listener, platform::Socket connection) {
@@ -177,16 +198,22 @@ void Server::stop() {
   started_ = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;  // no thread is started from now on
+    stopping_ = true;  // no thread is started from now on, no connection taken
   }
   stop_writer_.close();  // every wait on stop_reader_ returns now
-  // No thread is added after stopping_, so the list only shrinks by threads joined here.
-  std::list<Worker> workers;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    workers.splice(workers.end(), workers_);
-  }
-  for (Worker& worker : workers) worker.thread.join();
+  connection_waiting_.notify_all();
+  pool_short_.notify_all();
+  if (pool_starter_.joinable()) pool_starter_.join();
+  for (auto& listener : listeners_)
+    if (listener->acceptor.joinable()) listener->acceptor.join();
+  // The pool no longer grows: its starter and the acceptors have ended.
+  for (std::thread& thread : pool_) thread.join();
+  pool_.clear();
+  idle_ = 0;
+  running_ = 0;
+  pool_full_ = false;
+  active_ -= waiting_.size();
+  waiting_.clear();  // connections never taken are closed
   listeners_.clear();
   stop_reader_.close();
   stopping_ = false;

@@ -2,10 +2,13 @@
 // server, a thread per connection, and a clean stop. Usable inside a test process as well as
 // by the program.
 //
-// Each system has a small pool of threads that take turns at its listener: the thread that
-// accepts a connection serves it itself (no hand-over on the way to the logon's answer) and
-// another waiting thread takes its place at the listener; a new thread is started only when
-// none is waiting. So a check costs no thread start once the pool is warm.
+// Each listener has a thread of its own that does nothing but accept: it takes every
+// connection as it arrives and hands it to a waiting thread of the server's pool, which
+// serves it from the logon to the logoff. A starting thread never stands between a
+// connection and its logon's answer: the pool keeps threads waiting in reserve, and a thread
+// of its own starts new ones when the reserve runs low (so the first burst of a run finds
+// some threads ready and the next bursts all of them); threads stay until the server stops.
+// start() returns once the reserve runs, so not even the first logon waits for a thread.
 //
 //   sapsim::Server server;
 //   std::string error;
@@ -16,8 +19,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <list>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,22 +77,23 @@ class Server {
     std::atomic<std::size_t> sessions{0};                // connections served now
     kolvameno::platform::Socket socket;
     std::uint16_t port = 0;
-    std::mutex turn;  // held by the one thread that waits at the listener
-    int idle = 0;     // threads of this listener not serving a connection; under mutex_
-    bool accept_failing = false;  // the last accept failed (told once); under turn
+    std::thread acceptor;
   };
-  struct Worker {
-    std::thread thread;
-    bool done = false;  // under mutex_
+  // A connection accepted and not yet taken by a thread of the pool.
+  struct Waiting {
+    kolvameno::platform::Socket connection;
+    Listener* listener = nullptr;
   };
 
-  void work(Listener& listener, Worker& self);
+  void accept_connections(Listener& listener);
+  void serve_connections();  // a thread of the pool
+  void start_threads();      // the thread that grows the pool
+  // Whether the pool should grow: fewer threads waiting than the connections waiting for
+  // them and the reserve. Caller holds mutex_.
+  bool pool_short() const;
   void serve(Listener& listener, kolvameno::platform::Socket connection);
   // Sets up a listener; false, with `error`, when its port cannot be had.
   bool listen(std::unique_ptr<Listener> listener, std::uint16_t port, std::string& error);
-  // Starts a thread for `listener`; takes mutex_. False when no thread can be had.
-  bool add_worker(Listener& listener);
-  void reap_finished();  // joins threads that ended; caller holds mutex_
 
   Log own_log_;
   Log& log_;
@@ -98,7 +103,15 @@ class Server {
   kolvameno::platform::Socket stop_writer_;
   kolvameno::platform::Socket stop_reader_;
   std::mutex mutex_;
-  std::list<Worker> workers_;
+  std::condition_variable connection_waiting_;  // for the pool: waiting_ holds one
+  std::condition_variable pool_short_;          // for start_threads
+  std::deque<Waiting> waiting_;                 // under mutex_
+  std::vector<std::thread> pool_;               // under mutex_; joined at the stop
+  std::size_t idle_ = 0;                        // threads of the pool not serving; under mutex_
+  std::size_t running_ = 0;                     // threads of the pool that run; under mutex_
+  bool pool_full_ = false;                      // no more threads to be had; under mutex_
+  std::condition_variable pool_grown_;          // for start(): a thread of the pool runs
+  std::thread pool_starter_;
   std::atomic<std::size_t> active_{0};
   bool stopping_ = false;  // under mutex_
   bool started_ = false;

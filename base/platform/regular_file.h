@@ -66,10 +66,4 @@ bool seek_to(std::FILE* file, std::uint64_t offset);
 // reports it instead of vanishing. Nothing to do on Windows.
 void fail_writes_past_file_size_limit();
 
-// Appends `text` to the file at `native_path` in text mode (Windows: "\n" as CR LF), creating
-// it when absent, in one write, so that the texts of processes that share the file do not
-// mix. Never waits on a FIFO and writes into nothing but a regular file. False when the text
-// could not be appended whole.
-bool append_regular_file(const std::string& native_path, std::string_view text);
-
 }  // namespace kolvameno::platform

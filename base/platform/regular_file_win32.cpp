@@ -1,9 +1,12 @@
 // The regular files of regular_file.h on Windows: only a disk file is one.
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/platform/regular_file.h"
 
@@ -14,18 +17,42 @@ OpenedFile open_regular_file(const std::string& native_path, bool text_mode,
   OpenedFile opened;
   // Opening never waits on Windows: a pipe is connected to or refused at once, and a
   // device name such as CON or NUL opens the device, which the type test below refuses.
-  std::FILE* file = std::fopen(native_path.c_str(), text_mode ? "r" : "rb");
+  // Shared for reading, writing and deletion: a reader never holds up a process that
+  // appends to the file, replaces it (FileReplacement) or removes it; and an open that meets
+  // a replacement moving the file at that instant is tried again, for a short while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  HANDLE opened_handle;
+  for (;;) {
+    opened_handle = CreateFileA(native_path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened_handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
+        std::chrono::steady_clock::now() >= deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::FILE* file = nullptr;
+  if (opened_handle != INVALID_HANDLE_VALUE) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(opened_handle),
+                                   _O_RDONLY | (text_mode ? _O_TEXT : _O_BINARY));
+    if (fd < 0) {
+      CloseHandle(opened_handle);
+    } else if ((file = _fdopen(fd, text_mode ? "r" : "rb")) == nullptr) {
+      _close(fd);  // closes the handle too
+    }
+  }
   if (file == nullptr) {
-    const int code = errno;
-    // A directory cannot be opened as a file: its open fails with EACCES.
+    const DWORD code = GetLastError();
+    // A directory cannot be opened as a file: its open fails with access denied.
     const DWORD attributes = GetFileAttributesA(native_path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       opened.refusal = FileRefusal::NotRegular;
-    } else if (code == ENOENT) {
+    } else if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
       opened.refusal = FileRefusal::Missing;
     } else {
       opened.refusal = FileRefusal::Unreadable;
-      opened.error_code = code;
+      opened.error_code = code == ERROR_ACCESS_DENIED ? EACCES : EIO;
     }
     return opened;
   }
@@ -68,22 +95,6 @@ void fail_writes_past_file_size_limit() {}
 
 bool seek_to(std::FILE* file, std::uint64_t offset) {
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-}
-
-bool append_regular_file(const std::string& native_path, std::string_view text) {
-  std::FILE* file = std::fopen(native_path.c_str(), "a");
-  if (file == nullptr) return false;
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
-    std::fclose(file);
-    return false;
-  }
-  // A buffer that holds the whole text (twice over, for CR LF), so it leaves in one write.
-  std::string buffer(2 * text.size() + 16, '\0');
-  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
 }
 
 }  // namespace kolvameno::platform

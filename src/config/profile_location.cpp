@@ -26,7 +26,9 @@ std::string joined(std::string_view directory, std::string_view name) {
   return path;
 }
 
-bool can_open(std::string_view path) { return platform::open_text(path) != nullptr; }
+bool can_open(std::string_view path, std::uint64_t limit) {
+  return platform::open_text(path, limit) != nullptr;
+}
 
 // A PathFile line names a directory when it begins with '\', holds '\' as its third
 // character or ':' as its second (C:\PRTG, D:, \\server\share, \Tools).
@@ -63,13 +65,16 @@ bool in_exexml_directory(std::string_view directory) {
 MaybeFailure open_as_named(const ProfileRequest& request, LocatedProfile& out) {
   out.directory = request.directory_part;
   out.path = joined(out.directory, request.profile_name);
-  out.file = platform::open_text(out.path);
+  out.file = platform::open_text(out.path, request.size_limit);
   if (!out.file) return Failure{msg::profile_missing(out.path)};
   return std::nullopt;
 }
 
 // The monitoring host's custom-sensor directory.
-MaybeFailure open_in_custom_sensor_directory(const std::string& name, LocatedProfile& out) {
+MaybeFailure open_in_custom_sensor_directory(const ProfileRequest& request,
+                                             LocatedProfile& out) {
+  const std::string& name = request.profile_name;
+  const std::uint64_t limit = request.size_limit;
   // The name is taken inside the custom-sensor directory; a '/' in it (a separator to
   // Windows as well) would reach a file outside that directory, which this mode refuses.
   if (name.find('/') != std::string::npos) return Failure{msg::profile_missing(name)};
@@ -79,18 +84,18 @@ MaybeFailure open_in_custom_sensor_directory(const std::string& name, LocatedPro
   if (std::unique_ptr<platform::TextFile> path_file = platform::open_text(kPathFile)) {
     directory = path_file_directory(*path_file);
     path_file.reset();
-    if (can_open(joined(directory, kInstallationSubPath) + name)) {
+    if (can_open(joined(directory, kInstallationSubPath) + name, limit)) {
       directory.append(kInstallationSubPath);
     }
-    if (can_open(joined(directory, kHostSubPath) + name)) directory.append(kHostSubPath);
-    profile = platform::open_text(joined(directory, name));
+    if (can_open(joined(directory, kHostSubPath) + name, limit)) directory.append(kHostSubPath);
+    profile = platform::open_text(joined(directory, name), limit);
     // With a PathFile, the standard directories are not tried.
     if (!profile) return Failure{msg::profile_missing(name)};
   } else {
-    profile = platform::open_text(name);
+    profile = platform::open_text(name, limit);
     for (std::size_t i = 0; !profile && i < kStandardDirectories.size(); ++i) {
       directory = kStandardDirectories[i];
-      profile = platform::open_text(joined(directory, name));
+      profile = platform::open_text(joined(directory, name), limit);
     }
     if (!profile) return Failure{msg::profile_missing(name)};
   }
@@ -106,7 +111,7 @@ MaybeFailure open_in_custom_sensor_directory(const std::string& name, LocatedPro
 MaybeFailure locate_profile(const ProfileRequest& request, LocatedProfile& out) {
   out = LocatedProfile{};
   if (request.in_custom_sensor_directory) {
-    return open_in_custom_sensor_directory(request.profile_name, out);
+    return open_in_custom_sensor_directory(request, out);
   }
   return open_as_named(request, out);
 }

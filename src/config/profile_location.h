@@ -1,6 +1,7 @@
 // Finding and opening the profile named on the command line.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ struct ProfileRequest {
   // The monitoring host's way (PRTG mode, not a trial from a console): the profile must lie
   // in its custom-sensor directory. Otherwise it is opened where the command line names it.
   bool in_custom_sensor_directory = false;
+  // The largest profile that is opened: a larger file counts as missing.
+  std::uint64_t size_limit = platform::kTextFileLimit;
 };
 
 // Where the profile was found, and the profile opened for reading.

@@ -95,7 +95,8 @@ MaybeFailure final_checks(const std::string& systems, const std::string& item_na
 // The file of the request: the one left open for it, or the one at its path opened now.
 struct ListingFile {
   explicit ListingFile(const ListingRequest& request)
-      : opened(request.open_file ? nullptr : platform::open_text(request.path)),
+      : opened(request.open_file ? nullptr
+                                 : platform::open_text(request.path, kListingSizeLimit)),
         file(request.open_file ? request.open_file : opened.get()) {}
   std::unique_ptr<platform::TextFile> opened;
   platform::TextFile* file;

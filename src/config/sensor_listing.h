@@ -2,6 +2,7 @@
 // "SAP Dravilon.Gbl".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace kolvameno {
 
 inline constexpr const char* kItemProfileName = "Dravilon.Prf";
 inline constexpr const char* kGlobalListingName = "SAP Dravilon.Gbl";
+
+// The largest listing read: a million entries fit (a larger file counts as missing).
+inline constexpr std::uint64_t kListingSizeLimit = std::uint64_t{32} << 20;
 
 // The longest item name, from "ITEM=" or from a sensor line's "Item=".
 inline constexpr std::size_t kItemNameWidth = 90;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/ascii.h"
+#include "base/platform/atomic_file.h"
 #include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "base/secret.h"
@@ -31,38 +32,35 @@ bool names_local_file(const std::string& destination) {
 }
 
 // Whether the per-destination file of `destination` is "SapRfc.ini" itself (the
-// destination INI, in any case, as Windows finds file names): it is then already in place,
-// and copying it would empty it before a byte of it was read.
+// destination INI, in any case, as Windows finds file names): it is then already in place.
 bool is_library_config(const std::string& destination) {
   return upper_cased(destination) == "INI";
 }
 
 // Copies the open per-destination file byte for byte to "SapRfc.ini", at most
-// kDestinationFileLimit bytes. False when the copy cannot be made in full: the library would
-// read a cut configuration.
+// kDestinationFileLimit bytes. The copy is written beside it and moved into place in one
+// step, so that the libraries of other checks in the same working directory never read it
+// half written; a copy that cannot be made in full (a full disk) leaves "SapRfc.ini" as it
+// was and gives false.
 bool copy_to_library_config(std::FILE* source) {
-  std::FILE* target = platform::create_binary(kLibraryConfigFileName);
-  if (!target) return false;
+  const std::optional<std::string> path = platform::native_path(kLibraryConfigFileName);
+  if (!path) return false;
+  platform::FileReplacement target(*path);
+  if (target.file() == nullptr) return false;
   char buffer[4096];
-  bool ok = true;
   std::uint64_t copied = 0;
   for (;;) {
-    std::size_t got = std::fread(buffer, 1, sizeof buffer, source);
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, source);
     copied += got;
     // The file was within its bound when it was opened; one that grows past it meanwhile
     // is not copied on for ever.
     if (copied > kDestinationFileLimit ||
-        (got > 0 && std::fwrite(buffer, 1, got, target) != got)) {
-      ok = false;
-      break;
+        (got > 0 && std::fwrite(buffer, 1, got, target.file()) != got)) {
+      return false;
     }
-    if (got < sizeof buffer) {
-      ok = !std::ferror(source);
-      break;
-    }
+    if (got < sizeof buffer) break;
   }
-  if (std::fclose(target) != 0) ok = false;
-  return ok;
+  return !std::ferror(source) && target.commit();
 }
 
 RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source) {

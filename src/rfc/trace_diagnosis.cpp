@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/platform/files.h"
+#include "base/platform/process_id.h"
 #include "config/line_pieces.h"
 #include "report/messages.h"
 
@@ -25,24 +26,56 @@ void drop_line_end(std::string& text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
 }
 
+// The process a block's first line names: the digits after its last " pid " up to the end
+// of the line; empty when it names none.
+std::string_view named_process(std::string_view header) {
+  constexpr std::string_view kPid = " pid ";
+  const std::size_t at = header.rfind(kPid);
+  if (at == std::string_view::npos) return {};
+  const std::string_view digits = header.substr(at + kPid.size());
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  return digits;
+}
+
+// The error text of the lines read so far, as the rules above find it.
+void take_error_text(const std::string& line, std::string& error_text) {
+  std::string_view view(line);
+  if (view.substr(0, kBlockStart.size()) == kBlockStart) error_text.clear();
+  if (view.substr(0, kErrorLine.size()) == kErrorLine) error_text = tail(line, kErrorTextStart);
+  if (view.size() >= kArrowStart + kArrow.size() &&
+      view.substr(kArrowStart, kArrow.size()) == kArrow) {
+    error_text = tail(line, kArrowTextStart);
+  }
+  drop_line_end(error_text);
+}
+
 }  // namespace
 
 std::string diagnose_trace() {
   auto file = platform::open_text_tail(kTraceFileName, kTraceTailBytes);
   if (!file) return msg::trace_file_missing();
 
-  std::string error_text;
+  // Checks that share the working directory append their blocks to the one trace file, so
+  // its last block may be another check's. The library names the process that wrote a block
+  // at the end of its first line: when the file names processes, only this process's blocks
+  // count, and the rules run over them as over a file of their own. A file that names none
+  // is read whole, its last block deciding.
+  const std::string own = std::to_string(platform::process_id());
+  bool names_processes = false;
+  bool in_own_block = false;
+  std::string error_text;  // over the whole file
+  std::string own_text;    // over this process's blocks
   std::string line;
   while (file->read_piece(kShortPieceWidth, line)) {
-    std::string_view view(line);
-    if (view.substr(0, kBlockStart.size()) == kBlockStart) error_text.clear();
-    if (view.substr(0, kErrorLine.size()) == kErrorLine) error_text = tail(line, kErrorTextStart);
-    if (view.size() >= kArrowStart + kArrow.size() &&
-        view.substr(kArrowStart, kArrow.size()) == kArrow) {
-      error_text = tail(line, kArrowTextStart);
+    if (std::string_view(line).substr(0, kBlockStart.size()) == kBlockStart) {
+      const std::string_view process = named_process(line);
+      names_processes = names_processes || !process.empty();
+      in_own_block = process == own;
     }
-    drop_line_end(error_text);
+    take_error_text(line, error_text);
+    if (in_own_block) take_error_text(line, own_text);
   }
+  if (names_processes) error_text = own_text;
   file.reset();
 
   return error_text.empty() ? msg::trace_without_error() : msg::trace_error_text(error_text);

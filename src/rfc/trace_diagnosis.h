@@ -9,12 +9,16 @@ namespace kolvameno {
 inline constexpr const char* kTraceFileName = "Dev_Rfc.Trc";
 // Of a trace file only its last so many bytes are read, from the first line that begins
 // in them: the file grows by a block per failure (the item run never removes it) and the
-// last block decides, so a file of any size is read in the same short time.
+// last block decides, so a file of any size is read in the same short time. (A check's own
+// block, written a moment before it reads, lies in them: it would take thousands of other
+// blocks appended in between to push it out.)
 inline constexpr std::uint64_t kTraceTailBytes = 1u << 20;
 
 // What a failed check's message gets appended: " - " and the last error text of the trace
 // file in the working directory, " - Please Check Trace-File !" when it holds none, or
-// " - Look for Trace-File" when there is no trace file.
+// " - Look for Trace-File" when there is no trace file. When the blocks of the file name the
+// processes that wrote them (" pid N" at the end of a block's first line), only the blocks
+// of this process count: the trace is shared by every check in the working directory.
 std::string diagnose_trace();
 
 }  // namespace kolvameno

@@ -6,6 +6,7 @@
 #include "base/platform/clock.h"
 #include "base/platform/console.h"
 #include "base/platform/files.h"
+#include "base/platform/held_file.h"
 #include "report/channels.h"
 #include "report/console_lines.h"
 #include "report/failure.h"
@@ -79,7 +80,11 @@ int run_single_system(const SystemProfile& profile) {
              FormatMilliseconds(platform::elapsed_ms() - result.start_clock), kTimeUnit);
   EndDocument();
   platform::print(document_text());
-  platform::remove_file(kTraceFileName);
+  // Unless a running check holds the trace: one that wrote a block to it reads it back
+  // before it ends.
+  if (const auto trace = platform::native_path(kTraceFileName)) {
+    platform::remove_unless_held(*trace);
+  }
   if (state.console_echo) {
     print_console("\n* " + platform::time_of_day() + " SAP " + kProgramName +
                   " now processed...\n");

@@ -47,6 +47,8 @@ ProfileRequest profile_request(const RunState& state, const CommandLine& command
   request.profile_name = state.profile_name;
   request.in_custom_sensor_directory =
       state.output_mode == OutputMode::ExeXml && !has_trial_mark(state);
+  // A listing may hold far more than a system profile.
+  if (state.item_mode) request.size_limit = kListingSizeLimit;
   return request;
 }
 

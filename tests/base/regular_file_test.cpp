@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/platform/files.h"
+#include "base/platform/held_file.h"
 #include "base/special_files.h"
 #include "support/temp_directory.h"
 
@@ -133,12 +134,12 @@ TEST(TextFileBound, SpecialFilesAreNotOpenedAndNotWaitedFor) {
     EXPECT_EQ(open_text_tail(fifo.string(), 100), nullptr);
     EXPECT_EQ(open_binary_read(fifo.string()), nullptr);
     EXPECT_EQ(create_binary(fifo.string()), nullptr);  // no reader: refused at once
-    EXPECT_FALSE(append_regular_file(fifo.string(), "text\n"));
+    EXPECT_FALSE(append_held_text(fifo.string(), "text\n"));
   });
   EXPECT_EQ(open_text((dir.path() / "zero.P00").string()), nullptr);
   EXPECT_EQ(open_binary_read((dir.path() / "zero.P00").string()), nullptr);
   EXPECT_EQ(create_binary((dir.path() / "zero.P00").string()), nullptr);
-  EXPECT_FALSE(append_regular_file((dir.path() / "zero.P00").string(), "text\n"));
+  EXPECT_FALSE(append_held_text((dir.path() / "zero.P00").string(), "text\n"));
 }
 
 TEST(TextFileBound, FifoWithAReaderIsNotWrittenInto) {
@@ -148,7 +149,7 @@ TEST(TextFileBound, FifoWithAReaderIsNotWrittenInto) {
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   EXPECT_EQ(create_binary(fifo.string()), nullptr);
-  EXPECT_FALSE(append_regular_file(fifo.string(), "text\n"));
+  EXPECT_FALSE(append_held_text(fifo.string(), "text\n"));
   char byte;
   EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing arrived
   ::close(reader);

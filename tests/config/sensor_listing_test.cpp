@@ -400,6 +400,18 @@ TEST_F(SensorListingTest, HoldsAListingOf600Entries) {
   EXPECT_EQ(std::count(listing_.systems.begin(), listing_.systems.end(), '#'), 600);
 }
 
+// A listing far larger than a profile is read whole: about 200,000 entries, over 2 MB.
+TEST_F(SensorListingTest, HoldsAListingOfMegabytes) {
+  std::string contents;
+  std::string part;
+  for (int i = 0; i < 14; ++i) part += "S" + std::to_string(100000 + i) + ".P00#";
+  for (int line = 0; line < 200000 / 14; ++line) contents += system_line("STORE", part);
+  ASSERT_GT(contents.size(), std::size_t{2} << 20);
+  global(contents + kGoodSensorLine, "STORE");
+  ASSERT_EQ(read(), "");
+  EXPECT_EQ(std::count(listing_.systems.begin(), listing_.systems.end(), '#'), 200000 / 14 * 14);
+}
+
 TEST_F(SensorListingTest, ItemProfileTakesEveryGsngLineInItsExactCase) {
   item_profile("# Gsng: anything  : A.P00#\n"
                "# GSNG: STORE     : X.P00#\n"

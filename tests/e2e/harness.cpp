@@ -221,6 +221,247 @@ fs::path Installation::installed_program(std::string_view name) const {
   return copy;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A program started by the harness, from its start to its end.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // reading ends of its standard output and error
+  int err = -1;
+  int in = -1;   // writing end of its standard input, while input is pending
+  std::string_view pending_input;
+  Clock::time_point deadline;
+  // Once the program has ended, what it started may still hold its output open; that is
+  // read for a short while, not waited for.
+  std::optional<Clock::time_point> drain_until;
+  bool ended = false;
+  int status = 0;
+  RunResult result;
+};
+
+// What a child process needs, made before the fork: after it, only plain system calls.
+struct Command {
+  std::vector<std::string> words;
+  std::vector<std::string> entries;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  std::string directory;
+  std::string output_file;  // standard output there instead of into the pipe
+  bool ignore_file_size_signal = false;
+};
+
+Command make_command(std::vector<std::string> line, const Environment& launcher_environment,
+                     const RunOptions& options, std::string directory) {
+  const Environment& run_environment = options.environment;
+  Command command;
+  command.output_file = options.output_file ? options.output_file->string() : "";
+  command.ignore_file_size_signal = options.file_size_limit && running_under_wine();
+  std::map<std::string, std::string> variables;
+  for (char** each = environ; *each != nullptr; ++each) {
+    const std::string entry(*each);
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  for (const auto& [key, value] : launcher_environment) variables[key] = value;
+  // The SDK stand-in records what it is asked to open in the working directory.
+  if (library_backend() == LibraryBackend::NwRfc)
+    variables["NWRFC_STANDIN_RECORD"] = "nwrfc-parameters.txt";
+  for (const auto& [key, value] : run_environment) variables[key] = value;
+  for (const auto& [key, value] : variables) command.entries.push_back(key + "=" + value);
+  for (std::string& entry : command.entries) command.envp.push_back(entry.data());
+  command.envp.push_back(nullptr);
+  command.words = std::move(line);
+  for (std::string& word : command.words) command.argv.push_back(word.data());
+  command.argv.push_back(nullptr);
+  command.directory = std::move(directory);
+  return command;
+}
+
+// A pipe that holds children back until it is closed at its writing end.
+struct Gate {
+  int reader = -1;
+  int writer = -1;
+};
+
+// Starts `command`; with a gate, the child waits until the gate opens before it runs the
+// program. False, with a test failure, when it cannot be started.
+bool start_child(Command& command, const RunOptions& options, const Gate& gate, Child& child) {
+  int in_pipe[2] = {-1, -1};
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (!make_pipe(out_pipe) || !make_pipe(err_pipe) || (options.input && !make_pipe(in_pipe))) {
+    ADD_FAILURE() << "cannot make pipes: " << std::strerror(errno);
+    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &err_pipe[0],
+                    &err_pipe[1]}) {
+      close_fd(*fd);
+    }
+    return false;
+  }
+  // A program that ends before it has read its input must not end the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);  // its own process group, so that a timeout ends what it started too
+    if (gate.reader >= 0) {
+      close(gate.writer);  // only the test holds it, or the gate would never open
+      char byte;
+      while (read(gate.reader, &byte, 1) < 0 && errno == EINTR) {
+      }
+    }
+    const int input = options.input ? in_pipe[0] : open("/dev/null", O_RDONLY);
+    const int output = command.output_file.empty()
+                           ? out_pipe[1]
+                           : open(command.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        dup2(err_pipe[1], 2) < 0 || chdir(command.directory.c_str()) != 0) {
+      _exit(126);
+    }
+    if (options.file_size_limit) {
+      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      if (command.ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
+    }
+    execve(command.argv[0], command.argv.data(), command.envp.data());
+    if (errno == ENOENT) {
+      // A launcher given by name only: look it up on PATH.
+      execvpe(command.argv[0], command.argv.data(), command.envp.data());
+    }
+    _exit(127);
+  }
+  close_fd(out_pipe[1]);
+  close_fd(err_pipe[1]);
+  close_fd(in_pipe[0]);
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot start " << command.words[0] << ": " << std::strerror(errno);
+    close_fd(out_pipe[0]);
+    close_fd(err_pipe[0]);
+    close_fd(in_pipe[1]);
+    return false;
+  }
+  child.pid = pid;
+  child.result.pid = pid;
+  child.out = out_pipe[0];
+  child.err = err_pipe[0];
+  child.in = in_pipe[1];
+  child.pending_input = options.input ? std::string_view(*options.input) : "";
+  if (child.in >= 0) {
+    fcntl(child.in, F_SETFL, fcntl(child.in, F_GETFL) | O_NONBLOCK);
+    if (child.pending_input.empty()) close_fd(child.in);
+  }
+  return true;
+}
+
+void kill_child(Child& child) {
+  child.result.timed_out = true;
+  kill(-child.pid, SIGKILL);
+  kill(child.pid, SIGKILL);
+}
+
+// Whether the child still has output to be read (or is still to be waited for).
+bool reading(const Child& child) { return child.out >= 0 || child.err >= 0; }
+
+// Feeds the children their input and reads their output until each has ended and closed
+// its output (or is killed at its deadline), then reaps them.
+void collect(std::vector<Child>& children) {
+  std::vector<pollfd> fds;
+  std::vector<std::pair<Child*, int*>> owners;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    fds.clear();
+    owners.clear();
+    for (Child& child : children) {
+      if (child.pid < 0 || !reading(child)) continue;
+      if (!child.ended && now >= child.deadline) {
+        kill_child(child);
+        close_fd(child.out);
+        close_fd(child.err);
+        close_fd(child.in);
+        continue;
+      }
+      if (child.drain_until && now >= *child.drain_until) {
+        close_fd(child.out);
+        close_fd(child.err);
+        close_fd(child.in);
+        continue;
+      }
+      for (int* fd : {&child.out, &child.err, &child.in}) {
+        if (*fd < 0) continue;
+        fds.push_back(pollfd{*fd, static_cast<short>(fd == &child.in ? POLLOUT : POLLIN), 0});
+        owners.emplace_back(&child, fd);
+      }
+    }
+    if (fds.empty()) break;
+    poll(fds.data(), fds.size(), 50);
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      Child& child = *owners[i].first;
+      int& fd = *owners[i].second;
+      if (&fd == &child.in) {
+        const ssize_t written = write(fd, child.pending_input.data(), child.pending_input.size());
+        if (written > 0) child.pending_input.remove_prefix(static_cast<std::size_t>(written));
+        if (written < 0 && errno != EAGAIN) child.pending_input = {};
+        if (child.pending_input.empty()) close_fd(fd);
+        continue;
+      }
+      char buffer[65536];
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      std::string& sink = &fd == &child.out ? child.result.out : child.result.err;
+      if (got > 0) {
+        sink.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close_fd(fd);
+      }
+    }
+    for (Child& child : children) {
+      if (child.pid < 0 || child.ended) continue;
+      if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+        child.ended = true;
+        child.drain_until = Clock::now() + std::chrono::seconds(2);
+      }
+    }
+  }
+  for (Child& child : children) {
+    if (child.pid < 0) continue;
+    close_fd(child.in);
+    if (!child.ended) {
+      if (!child.result.timed_out) {
+        // The output ended first; the program gets until the deadline to end as well.
+        while (waitpid(child.pid, &child.status, WNOHANG) == 0) {
+          if (Clock::now() >= child.deadline) {
+            kill_child(child);
+            break;
+          }
+          usleep(10000);
+        }
+      }
+      if (child.result.timed_out) waitpid(child.pid, &child.status, 0);
+    }
+    if (WIFEXITED(child.status)) child.result.exit_code = WEXITSTATUS(child.status);
+    if (WIFSIGNALED(child.status)) child.result.exit_code = 128 + WTERMSIG(child.status);
+  }
+}
+
+// What every run reports besides its result: a timeout as a test failure, and the program's
+// standard error, which shows what went wrong where a launcher (Wine) or the program said
+// more than its standard output tells.
+void report(std::string_view name, const RunOptions& options, RunResult& result) {
+  if (result.timed_out) {
+    ADD_FAILURE() << name << " did not end within " << options.timeout.count()
+                  << " ms and was killed";
+    result.exit_code = -1;
+    return;
+  }
+  if (!result.err.empty()) {
+    std::cerr << "[" << name << " exit " << result.exit_code << ", standard error] " << result.err
+              << "\n";
+  }
+}
+
+}  // namespace
+
 RunResult Installation::run(std::string_view name, const std::vector<std::string>& arguments,
                             const RunOptions& options) const {
   // A run whose output goes to a file, or that is to fail a write, is not made twice.
@@ -277,163 +518,50 @@ std::optional<RunResult> Installation::run_with_strict_twin(
 
 RunResult Installation::run_once(std::string_view name, const std::vector<std::string>& arguments,
                                  const RunOptions& options) const {
-  RunResult result;
-  const std::vector<std::string> line = launcher_.command(installed_program(name), arguments);
+  Command command = make_command(launcher_.command(installed_program(name), arguments),
+                                 launcher_.environment(*this), options, work().string());
+  std::vector<Child> children(1);
+  if (!start_child(command, options, Gate{}, children[0])) return RunResult{};
+  children[0].deadline = Clock::now() + options.timeout;
+  collect(children);
+  report(name, options, children[0].result);
+  return children[0].result;
+}
 
-  // Everything the child needs is made before the fork: after it, only plain system calls.
-  std::map<std::string, std::string> variables;
-  for (char** each = environ; *each != nullptr; ++each) {
-    const std::string entry(*each);
-    const std::size_t equals = entry.find('=');
-    if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+std::vector<RunResult> Installation::run_together(
+    std::string_view name, const std::vector<std::vector<std::string>>& argument_lists,
+    const RunOptions& options) const {
+  const fs::path program = installed_program(name);
+  const Environment environment = launcher_.environment(*this);
+  std::vector<Command> commands;
+  commands.reserve(argument_lists.size());
+  for (const auto& arguments : argument_lists) {
+    commands.push_back(make_command(launcher_.command(program, arguments), environment, options,
+                                    work().string()));
   }
-  for (const auto& [key, value] : launcher_.environment(*this)) variables[key] = value;
-  // The SDK stand-in records what it is asked to open in the working directory.
-  if (library_backend() == LibraryBackend::NwRfc)
-    variables["NWRFC_STANDIN_RECORD"] = "nwrfc-parameters.txt";
-  for (const auto& [key, value] : options.environment) variables[key] = value;
-  std::vector<std::string> entries;
-  for (const auto& [key, value] : variables) entries.push_back(key + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> words = line;
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const std::string directory = work().string();
-  const std::string output_file = options.output_file ? options.output_file->string() : "";
-  const bool ignore_file_size_signal = options.file_size_limit && running_under_wine();
-
-  int in_pipe[2] = {-1, -1};
-  int out_pipe[2] = {-1, -1};
-  int err_pipe[2] = {-1, -1};
-  if (!make_pipe(out_pipe) || !make_pipe(err_pipe) || (options.input && !make_pipe(in_pipe))) {
-    ADD_FAILURE() << "cannot make pipes: " << std::strerror(errno);
-    return result;
+  std::vector<Child> children(argument_lists.size());
+  int ends[2] = {-1, -1};
+  if (!make_pipe(ends)) {
+    ADD_FAILURE() << "cannot make a pipe: " << std::strerror(errno);
+    return std::vector<RunResult>(argument_lists.size());
   }
-  // A program that ends before it has read its input must not end the test with SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);  // its own process group, so that a timeout ends what it started too
-    const int input = options.input ? in_pipe[0] : open("/dev/null", O_RDONLY);
-    const int output = output_file.empty()
-                           ? out_pipe[1]
-                           : open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
-        dup2(err_pipe[1], 2) < 0 || chdir(directory.c_str()) != 0) {
-      _exit(126);
-    }
-    if (options.file_size_limit) {
-      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-      if (ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    if (errno == ENOENT) {
-      // A launcher given by name only: look it up on PATH.
-      execvpe(argv[0], argv.data(), envp.data());
-    }
-    _exit(127);
+  // The children inherit the gate across the fork (it closes at their exec).
+  const Gate gate{ends[0], ends[1]};
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    start_child(commands[i], options, gate, children[i]);
   }
-  close_fd(out_pipe[1]);
-  close_fd(err_pipe[1]);
-  close_fd(in_pipe[0]);
-  if (child < 0) {
-    ADD_FAILURE() << "cannot start " << name << ": " << std::strerror(errno);
-    close_fd(out_pipe[0]);
-    close_fd(err_pipe[0]);
-    close_fd(in_pipe[1]);
-    return result;
-  }
-
-  std::string_view pending_input = options.input ? std::string_view(*options.input) : "";
-  if (in_pipe[1] >= 0) {
-    fcntl(in_pipe[1], F_SETFL, fcntl(in_pipe[1], F_GETFL) | O_NONBLOCK);
-    if (pending_input.empty()) close_fd(in_pipe[1]);
-  }
-
-  using Clock = std::chrono::steady_clock;
+  close_fd(ends[0]);
+  close_fd(ends[1]);  // opens the gate: every child runs its program now
   const Clock::time_point deadline = Clock::now() + options.timeout;
-  // Once the program has ended, what it started may still hold its output open; that is
-  // read for a short while, not waited for.
-  std::optional<Clock::time_point> drain_until;
-  int status = 0;
-  bool ended = false;
-  while (out_pipe[0] >= 0 || err_pipe[0] >= 0) {
-    const Clock::time_point now = Clock::now();
-    if (!ended && now >= deadline) {
-      result.timed_out = true;
-      kill(-child, SIGKILL);
-      kill(child, SIGKILL);
-      break;
-    }
-    if (drain_until && now >= *drain_until) break;
-    pollfd fds[3];
-    nfds_t count = 0;
-    for (int fd : {out_pipe[0], err_pipe[0]}) {
-      if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
-    }
-    if (in_pipe[1] >= 0) fds[count++] = pollfd{in_pipe[1], POLLOUT, 0};
-    poll(fds, count, 50);
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) continue;
-      if (fds[i].fd == in_pipe[1]) {
-        const ssize_t written = write(in_pipe[1], pending_input.data(), pending_input.size());
-        if (written > 0) pending_input.remove_prefix(static_cast<std::size_t>(written));
-        if (written < 0 && errno != EAGAIN) pending_input = {};
-        if (pending_input.empty()) close_fd(in_pipe[1]);
-        continue;
-      }
-      char buffer[65536];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      int& fd = fds[i].fd == out_pipe[0] ? out_pipe[0] : err_pipe[0];
-      std::string& sink = fds[i].fd == out_pipe[0] ? result.out : result.err;
-      if (got > 0) {
-        sink.append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        close_fd(fd);
-      }
-    }
-    if (!ended && waitpid(child, &status, WNOHANG) == child) {
-      ended = true;
-      drain_until = Clock::now() + std::chrono::seconds(2);
-    }
+  for (Child& child : children) child.deadline = deadline;
+  collect(children);
+  std::vector<RunResult> results;
+  results.reserve(children.size());
+  for (Child& child : children) {
+    report(name, options, child.result);
+    results.push_back(std::move(child.result));
   }
-  close_fd(out_pipe[0]);
-  close_fd(err_pipe[0]);
-  close_fd(in_pipe[1]);
-  if (!ended) {
-    if (!result.timed_out) {
-      // The output ended first; the program gets until the deadline to end as well.
-      while (waitpid(child, &status, WNOHANG) == 0) {
-        if (Clock::now() >= deadline) {
-          result.timed_out = true;
-          kill(-child, SIGKILL);
-          kill(child, SIGKILL);
-          break;
-        }
-        usleep(10000);
-      }
-    }
-    if (result.timed_out) waitpid(child, &status, 0);
-  }
-  if (result.timed_out) {
-    ADD_FAILURE() << name << " did not end within " << options.timeout.count()
-                  << " ms and was killed";
-    return result;
-  }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
-  // Shown with the test's output when it fails: what went wrong where a launcher (Wine) or the
-  // program said more than its standard output tells.
-  if (!result.err.empty()) {
-    std::cerr << "[" << name << " exit " << result.exit_code << ", standard error] " << result.err
-              << "\n";
-  }
-  return result;
+  return results;
 }
 
 std::string error_document(std::string_view message) {

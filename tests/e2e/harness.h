@@ -53,6 +53,7 @@ struct RunResult {
   std::string err;         // standard error
   int exit_code = -1;      // the exit code; 128 + signal when a signal ended the program
   bool timed_out = false;  // killed at the timeout (the harness also records a test failure)
+  int pid = -1;            // the process the harness started (the launcher's, under one)
 };
 
 struct RunOptions {
@@ -142,6 +143,13 @@ class Installation {
   // Runs program `name` from bin/ in work/ and waits for it, at most options.timeout.
   RunResult run(std::string_view name, const std::vector<std::string>& arguments,
                 const RunOptions& options = {}) const;
+  // Runs program `name` once for each list of arguments, all at the same time: every process
+  // is started and held at a gate, which then opens for all of them at once. Waits for all
+  // (at most options.timeout from the gate's opening) and returns their results in the
+  // order of `argument_lists`. `options.input`, if given, goes to each of them.
+  std::vector<RunResult> run_together(std::string_view name,
+                                      const std::vector<std::vector<std::string>>& argument_lists,
+                                      const RunOptions& options = {}) const;
   RunResult sensor(const std::vector<std::string>& arguments,
                    const RunOptions& options = {}) const {
     return run("kolvameno", arguments, options);

@@ -59,5 +59,30 @@ TEST(Harness, ProgramThatDoesNotEndIsKilledAndReported) {
   EXPECT_EQ(result.out, "started\n");
 }
 
+// Each run waits until all of them have started: only runs that really run at the same time
+// end before the timeout. Results come back in the order of the argument lists, each with
+// its own output and exit code.
+TEST(Harness, RunsTogetherOverlapAndAreReportedInOrder) {
+  ShellLauncher shell;
+  Installation install(shell);
+  constexpr int kRuns = 8;
+  std::vector<std::vector<std::string>> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    runs.push_back({"touch started." + std::to_string(i) + "; "
+                    "while [ $(ls | grep -c started) -lt " + std::to_string(kRuns) + " ]; do "
+                    "sleep 0.01; done; echo run " + std::to_string(i) + "; exit " +
+                    std::to_string(i)});
+  }
+  RunOptions options;
+  options.timeout = std::chrono::seconds(10);
+  const std::vector<RunResult> results = install.run_together("sh", runs, options);
+  ASSERT_EQ(results.size(), static_cast<std::size_t>(kRuns));
+  for (int i = 0; i < kRuns; ++i) {
+    EXPECT_EQ(results[i].out, "run " + std::to_string(i) + "\n");
+    EXPECT_EQ(results[i].exit_code, i);
+    EXPECT_FALSE(results[i].timed_out);
+  }
+}
+
 }  // namespace
 }  // namespace kolvameno::e2e

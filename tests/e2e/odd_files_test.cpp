@@ -59,7 +59,8 @@ std::string success_document() {
 
 std::vector<OddCase> odd_cases() {
   const OddFile profile{std::string(kSensorDirectory) + "SAP1.P00", "", 1u << 20};
-  const OddFile item_profile{std::string(kSensorDirectory) + "Dravilon.Prf", "", 1u << 20};
+  // A listing may be far larger than a profile: a million entries fit.
+  const OddFile item_profile{std::string(kSensorDirectory) + "Dravilon.Prf", "", 32u << 20};
   const OddFile path_file{"C:\\PRTG_Path.Txt", "", 1u << 20};
   const OddFile per_destination{"SapRfc.PRD", "", 8u << 20};
   const OddFile trace{"Dev_Rfc.Trc", "", 0};

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
+
+#include "base/platform/process_id.h"
 
 #include "base/special_files.h"
 #include "support/work_directory.h"
@@ -76,6 +79,59 @@ INSTANTIATE_TEST_SUITE_P(
                   " - last of many"},
         TraceCase{"LargeFileLineStraddlingTheTailIsLeftOut",
                   "**** ERROR a\nERROR 12345 " + std::string(kTraceTailBytes, 'x') + "\n",
+                  " - Please Check Trace-File !"}),
+    [](const ::testing::TestParamInfo<TraceCase>& param) { return param.param.name; });
+
+// Blocks of other checks in the same working directory, written by the library with the
+// writer's process id at the end of each first line: only this process's blocks count.
+class SharedTraceTest : public ::testing::TestWithParam<TraceCase> {
+ protected:
+  kvtest::WorkDirectory work;
+};
+
+// "{own}" and "{other}" stand for this process's id and another's.
+std::string with_processes(std::string text) {
+  const long own = platform::process_id();
+  const std::pair<std::string, long> marks[] = {{"{own}", own}, {"{other}", own + 1}};
+  for (const auto& [mark, id] : marks) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, mark.size(), std::to_string(id));
+  }
+  return text;
+}
+
+std::string block(const char* process, const char* text) {
+  return std::string("**** ERROR file opened at 20261218 091500 pid ") + process +
+         "\r\nERROR       RfcReceive partner 127.0.0.1:3300\r\n       key: RFC_ERROR_EXCEPTION\r\n"
+         "       ======> " + text + "\r\n";
+}
+
+TEST_P(SharedTraceTest, FindsTheErrorTextOfItsOwnBlock) {
+  kvtest::write_file(kTraceFileName, with_processes(*GetParam().file));
+  EXPECT_EQ(diagnose_trace(), GetParam().appended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SharedTraceTest,
+    ::testing::Values(
+        TraceCase{"OwnBlockBeforeAnotherChecks",
+                  block("{own}", "own failure") + block("{other}", "other failure"),
+                  " - own failure"},
+        TraceCase{"LastOwnBlockDecides",
+                  block("{own}", "first") + block("{other}", "other") + block("{own}", "second"),
+                  " - second"},
+        TraceCase{"OnlyOtherChecksBlocks", block("{other}", "other failure"),
+                  " - Please Check Trace-File !"},
+        // Another check's block as far as it was written when the file was read.
+        TraceCase{"CutFirstLineOfAnotherBlockAfterTheOwn",
+                  block("{own}", "own failure") + "**** ERROR file opened at 2026",
+                  " - own failure"},
+        TraceCase{"ProcessIdThatOnlyBeginsLikeTheOwn",
+                  block("{own}", "own failure") + block("{own}0", "longer id"),
+                  " - own failure"},
+        TraceCase{"OwnBlockWithoutItsMessageYet",
+                  block("{other}", "other failure") +
+                      "**** ERROR file opened at 20261218 091500 pid {own}\n",
                   " - Please Check Trace-File !"}),
     [](const ::testing::TestParamInfo<TraceCase>& param) { return param.param.name; });
 

@@ -261,6 +261,71 @@ INSTANTIATE_TEST_SUITE_P(
                            "(SAPROUTER=/H/r/S/3299/H/)"}),
     open_ex_failure_name);
 
+// Checks that share a working directory each copy their own per-destination file into
+// SapRfc.ini just before they open; the open finds its entry in that file first, so what
+// another check wrote into SapRfc.ini meanwhile does not lead it astray.
+struct LookupCase {
+  const char* name;
+  const char* own_file;  // SapRfc.PRD (or the file the destination names); null: none
+  const char* ini;       // SapRfc.ini; null: none
+  const char* destination;
+  const char* failure;   // null: the open reaches PRD
+};
+
+class OpenExLookup : public SimTest, public ::testing::WithParamInterface<LookupCase> {
+ protected:
+  // "GOOD" stands for the gateway service of PRD.
+  std::string with_port(const char* text) const {
+    std::string result = text;
+    const std::size_t at = result.find("GOOD");
+    if (at != std::string::npos) result.replace(at, 4, std::to_string(port("PRD")));
+    return result;
+  }
+};
+
+TEST_P(OpenExLookup, TakesTheEntryOfTheDestinationsOwnFileFirst) {
+  const LookupCase& c = GetParam();
+  const std::string own_name = std::string("SapRfc.") + c.destination;
+  if (c.own_file != nullptr) {
+    std::filesystem::create_directories((directory_ / own_name).parent_path());
+    write_file(own_name, with_port(c.own_file));
+  }
+  if (c.ini != nullptr) write_file("SapRfc.ini", with_port(c.ini));
+  const std::string connect =
+      std::string("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=") + c.destination;
+  const RfcHandle handle = RfcOpenEx(connect.c_str(), nullptr);
+  if (c.failure == nullptr) {
+    EXPECT_NE(handle, 0u) << last_error().message;
+    EXPECT_EQ(call(handle, "OK4").code, RFC_OK);
+  } else {
+    EXPECT_EQ(handle, 0u);
+    EXPECT_STREQ(last_error().message, c.failure);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenExLookup,
+    ::testing::Values(
+        LookupCase{"OwnFileWhileSapRfcIniHoldsAnotherChecksCopy",
+                   "DEST=PRD\nGWHOST=127.0.0.1\nGWSERV=GOOD\n",
+                   "DEST=QAS\nGWHOST=127.0.0.1\nGWSERV=1\n", "PRD", nullptr},
+        LookupCase{"OwnFileBeforeAnEntryOfTheSameNameInSapRfcIni",
+                   "DEST=PRD\nGWHOST=127.0.0.1\nGWSERV=GOOD\n",
+                   "DEST=PRD\nASHOST=nowhere.invalid\n", "PRD", nullptr},
+        LookupCase{"SapRfcIniWhenTheOwnFileLacksTheEntry", "DEST=QAS\nASHOST=nowhere.invalid\n",
+                   "DEST=PRD\nGWHOST=127.0.0.1\nGWSERV=GOOD\n", "PRD", nullptr},
+        LookupCase{"SapRfcIniAloneWithoutAnOwnFile", nullptr,
+                   "DEST=prd\nGWHOST=127.0.0.1\nGWSERV=GOOD\n", "PRD", nullptr},
+        LookupCase{"NeitherHoldsIt", "DEST=QAS\nASHOST=nowhere.invalid\n",
+                   "DEST=QAS\nASHOST=nowhere.invalid\n", "PRD",
+                   "destination PRD not found in SapRfc.ini"},
+        // A destination that names a path names no file: nothing outside the working
+        // directory (here: below it) is read for it.
+        LookupCase{"NoOwnFileForADestinationWithAPath",
+                   "DEST=X/PRD\nGWHOST=127.0.0.1\nGWSERV=GOOD\n", nullptr, "X/PRD",
+                   "SapRfc.ini not found in the working directory"}),
+    [](const ::testing::TestParamInfo<LookupCase>& param) { return param.param.name; });
+
 // SapRfc.ini is read whole or refused with its reason: never cut, never taken for absent.
 TEST_F(Connection, OpenExRefusesASapRfcIniThatCannotBeReadWhole) {
   const std::string entry =

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/sensor_listing.h"
 #include "config/settings.h"
 #include "run/run_state.h"
 #include "support/fake_rfc32.h"
@@ -181,7 +182,12 @@ TEST_F(CommandLineReading, ProfileIsLookedForInTheCustomSensorDirectoryOnlyInPrt
         << output_mode_name(c.mode) << " " << c.parameters;
     EXPECT_EQ(request.directory_part, "C:\\Sensors\\");
     EXPECT_EQ(request.profile_name, "SAP1.P00");
+    EXPECT_EQ(request.size_limit, platform::kTextFileLimit);
   }
+  // A listing is allowed the size of a million entries.
+  apply_settings(Settings{});
+  const CommandLine line = read({"GLOBAL", "STORE"});
+  EXPECT_EQ(profile_request(run_state(), line).size_limit, kListingSizeLimit);
 }
 
 }  // namespace

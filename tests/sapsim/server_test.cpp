@@ -3,7 +3,9 @@
 #include "sapsim/server.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -169,6 +171,44 @@ TEST_F(ServerTest, ServesManyConnectionsAtOnce) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(succeeded.load(), kClients);
   // Each call waits 20 ms; served one after another they would take 800 ms and more.
+}
+
+// A connection beyond the limit is closed at once, for every system, while the connections
+// within it go on being served (here: all waiting for a logon's answer).
+TEST(LimitedServer, ClosesConnectionsBeyondItsLimitAtOnce) {
+  sapsim::ConfigError error;
+  const auto config = sapsim::parse_config(
+      "[system HLD]\nlogon = 100 MONITOR Secret-1\nlogon-delay-ms = 600000\n"
+      "[system PRD]\nlogon = 100 MONITOR Secret-1\n", error);
+  ASSERT_TRUE(config) << error.message;
+  sapsim::Server server;
+  std::string start_error;
+  ASSERT_TRUE(server.start(*config, start_error)) << start_error;
+  const auto connect = [&](const char* system) {
+    platform::SocketError socket_error;
+    return Client{platform::connect_tcp("127.0.0.1", server.port(system), kLimitMs, socket_error), {}};
+  };
+  protocol::Logon logon;
+  logon.client = "100";
+  logon.user = "MONITOR";
+  logon.password = "Secret-1";
+  std::vector<Client> held;
+  for (std::size_t i = 0; i < sapsim::kMaxConnections; ++i) {
+    held.push_back(connect("HLD"));
+    ASSERT_TRUE(held.back().send(protocol::FrameType::Logon, protocol::encode(logon)));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+  while (server.active_connections() < sapsim::kMaxConnections &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(server.active_connections(), sapsim::kMaxConnections);
+  Client beyond = connect("PRD");
+  EXPECT_TRUE(beyond.closed_by_server());
+  protocol::Frame frame;
+  EXPECT_EQ(held.front().receive(frame, 50), protocol::ReadStatus::TimedOut);  // still served
+  server.stop();
+  EXPECT_TRUE(held.front().closed_by_server());
 }
 
 struct Garbage {

@@ -1,0 +1,99 @@
+// The held files of held_file.h on Windows: an append-only handle without leave to delete.
+#include "base/platform/held_file.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace kolvameno::platform {
+
+namespace {
+
+struct Held {
+  std::mutex mutex;
+  std::map<std::string, HANDLE> files;
+};
+
+Held& held() {
+  static Held* files = new Held;  // never destroyed: the files stay held to the very end
+  return *files;
+}
+
+// The file a path names now: a relative path names another file once the working directory
+// has changed.
+std::string full_path(const std::string& path) {
+  char full[MAX_PATH + 1];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+// A removal of the file by another process opens it for a moment, and the file cannot be
+// opened while that lasts (or while it is about to go): such a refusal is tried again.
+constexpr std::chrono::milliseconds kOpenBound{2000};
+
+HANDLE open_for_appending(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + kOpenBound;
+  for (;;) {
+    // Appending only: the system writes each write at the end of the file, whatever other
+    // processes write. No FILE_SHARE_DELETE: nobody removes the file while this one runs.
+    const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      if (GetFileType(file) == FILE_TYPE_DISK) return file;
+      CloseHandle(file);  // a device or a pipe under the name: nothing is written into it
+      return INVALID_HANDLE_VALUE;
+    }
+    const DWORD code = GetLastError();
+    if ((code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return INVALID_HANDLE_VALUE;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Appends `bytes` at the end of the file in one write. The system does that for a handle
+// that may only append; a lock of a byte far beyond any end also keeps the appends of other
+// processes apart where that is not so (Wine writes at the size it found a moment before).
+bool write_at_end(HANDLE file, const std::string& bytes) {
+  OVERLAPPED far_byte{};
+  far_byte.OffsetHigh = 0x7FFFFFFF;
+  const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte) != 0;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                            nullptr) != 0 &&
+                  written == bytes.size();
+  if (locked) UnlockFileEx(file, 0, 1, 0, &far_byte);
+  return ok;
+}
+
+}  // namespace
+
+bool append_held_text(const std::string& native_path, std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16 + 2);
+  for (char c : text) {
+    if (c == '\n') lines.push_back('\r');
+    lines.push_back(c);
+  }
+  Held& files = held();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  const std::string key = full_path(native_path);
+  HANDLE& file = files.files[key];
+  if (file == nullptr || file == INVALID_HANDLE_VALUE) file = open_for_appending(native_path);
+  if (file != INVALID_HANDLE_VALUE && write_at_end(file, lines)) return true;
+  if (file == INVALID_HANDLE_VALUE) files.files.erase(key);
+  return false;
+}
+
+bool remove_unless_held(const std::string& native_path) {
+  if (DeleteFileA(native_path.c_str()) != 0) return true;
+  const DWORD code = GetLastError();
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace kolvameno::platform

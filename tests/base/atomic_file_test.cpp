@@ -1,0 +1,177 @@
+// Replacing a file in one step: readers see the old file or the new one, whole; a replacement
+// that fails on the way leaves the old file as it was and nothing beside it.
+#include "base/platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
+#include "base/platform/regular_file.h"
+#include "support/temp_directory.h"
+
+namespace kolvameno::platform {
+namespace {
+
+using testing::TempDirectory;
+
+std::string read_whole(std::FILE* file) {
+  std::string text;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  return text;
+}
+
+std::string content_of(const std::filesystem::path& path) {
+  return read_regular_file(path.string(), 0).bytes.value_or("(none)");
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(FileReplacement, ReplacesTheWholeFileAndLeavesNothingBeside) {
+  TempDirectory dir;
+  const auto target = dir.write("SapRfc.ini", "DEST=OLD\nASHOST=old-host-with-a-long-name\n");
+  std::string error;
+  ASSERT_TRUE(write_file_atomically(target.string(), "DEST=NEW\n", error)) << error;
+  EXPECT_EQ(content_of(target), "DEST=NEW\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"SapRfc.ini"});
+}
+
+TEST(FileReplacement, AbandonedOnTheWayLeavesTheOldFileAsItWas) {
+  TempDirectory dir;
+  const auto target = dir.write("SapRfc.ini", "DEST=OLD\n");
+  {
+    FileReplacement replacement(target.string());
+    ASSERT_NE(replacement.file(), nullptr) << replacement.error();
+    std::fputs("DEST=NEW\nASHOST=", replacement.file());
+    std::fflush(replacement.file());
+    EXPECT_EQ(content_of(target), "DEST=OLD\n");  // nothing of it shows before the move
+  }  // never committed
+  EXPECT_EQ(content_of(target), "DEST=OLD\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"SapRfc.ini"});
+}
+
+TEST(FileReplacement, ThatCannotBeginFailsWithItsReason) {
+  TempDirectory dir;
+  const auto target = dir.path() / "missing" / "SapRfc.ini";
+  FileReplacement replacement(target.string());
+  EXPECT_EQ(replacement.file(), nullptr);
+  EXPECT_FALSE(replacement.commit());
+  EXPECT_NE(replacement.error().find("cannot create"), std::string::npos) << replacement.error();
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+#ifndef _WIN32
+// A full disk, as far as this process is concerned: writes beyond a few bytes fail.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+
+ private:
+  rlimit previous_{};
+};
+
+TEST(FileReplacement, WriteThatFailsPartWayLeavesTheOldFileAndSaysWhy) {
+  TempDirectory dir;
+  const auto target = dir.write("SapRfc.ini", "DEST=OLD\n");
+  std::string error;
+  bool replaced;
+  {
+    FileSizeLimit limit(64);
+    replaced = write_file_atomically(target.string(), std::string(100000, 'x'), error);
+  }
+  EXPECT_FALSE(replaced);
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  EXPECT_EQ(content_of(target), "DEST=OLD\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"SapRfc.ini"});
+}
+#endif
+
+// A reader that opened the old file reads it whole while the replacement goes on (where the
+// system cannot replace an open file at once, the replacement waits for the reader).
+TEST(FileReplacement, ReaderOfTheOldFileReadsItWholeWhileItIsReplaced) {
+  TempDirectory dir;
+  const std::string old_text(10000, 'o');
+  const auto target = dir.write("SapRfc.ini", old_text);
+  std::FILE* reader = open_regular_file(target.string(), false, 0).file;
+  ASSERT_NE(reader, nullptr);
+  char first[100];
+  ASSERT_EQ(std::fread(first, 1, sizeof first, reader), sizeof first);
+
+  std::atomic<bool> replaced{false};
+  std::string error;
+  std::thread replacing([&] {
+    replaced = write_file_atomically(target.string(), "new", error);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(std::string(first, sizeof first) + read_whole(reader), old_text);
+  std::fclose(reader);
+  replacing.join();
+  EXPECT_TRUE(replaced) << error;
+  EXPECT_EQ(content_of(target), "new");
+}
+
+// Replacements and readers all at once: every read finds one version whole. The readers
+// read as a check does, one whole file now and then; where the system cannot replace an open
+// file (Wine), readers that never let go of it would hold the replacements up for good.
+TEST(FileReplacement, ConcurrentReadersSeeOneWholeVersionOrAnother) {
+  TempDirectory dir;
+  std::vector<std::string> versions;
+  for (char c : {'a', 'b', 'c', 'd'}) versions.push_back(std::string(3000 + (c - 'a') * 997, c));
+  const auto target = dir.write("SapRfc.ini", versions[0]);
+  std::atomic<bool> done{false};
+  std::atomic<int> failed_replacements{0};
+  std::vector<std::thread> writers;
+  for (std::size_t w = 0; w < versions.size(); ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < 25; ++i) {
+        std::string error;
+        if (!write_file_atomically(target.string(), versions[w], error)) ++failed_replacements;
+      }
+    });
+  }
+  std::vector<std::string> torn;
+  std::thread reader([&] {
+    while (!done) {
+      const std::string seen = content_of(target);
+      if (std::find(versions.begin(), versions.end(), seen) == versions.end() && torn.size() < 3)
+        torn.push_back(seen.substr(0, 40) + "... (" + std::to_string(seen.size()) + " bytes)");
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (std::thread& writer : writers) writer.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(failed_replacements.load(), 0);
+  EXPECT_TRUE(torn.empty()) << torn.front();
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"SapRfc.ini"});
+}
+
+}  // namespace
+}  // namespace kolvameno::platform
