@@ -3,85 +3,20 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/ascii.h"
-#include "base/platform/path_mapping.h"
+#include "base/platform/files_native.h"
 #include "base/platform/regular_file.h"
 
 #include <sys/stat.h>
 
 namespace kolvameno::platform {
 
+using files_native::kEmulatesTextMode;
+using files_native::matched_after_miss;
+using files_native::written_path;
+
 namespace {
-
-#ifdef _WIN32
-// The C runtime opens text files in text mode and turns CR LF into LF itself.
-constexpr bool kEmulateTextMode = false;
-#else
-// POSIX has no text mode: the same translation is done while reading.
-constexpr bool kEmulateTextMode = true;
-#endif
-
 constexpr int kCtrlZ = 0x1A;
-
 }  // namespace
-
-#ifdef _WIN32
-
-bool maps_windows_paths() { return false; }
-void set_drive_directory(char, std::string) {}
-std::optional<std::string> native_path(std::string_view windows_path) {
-  return std::string(windows_path);
-}
-
-namespace {
-std::optional<std::string> written_path(std::string_view windows_path) {
-  return std::string(windows_path);
-}
-std::optional<std::string> matched_after_miss(std::string_view, const std::string&) {
-  return std::nullopt;  // the file system matches names itself
-}
-}  // namespace
-
-#else
-
-namespace {
-DriveTable& drives() {
-  static DriveTable table;
-  return table;
-}
-}  // namespace
-
-bool maps_windows_paths() { return true; }
-
-void set_drive_directory(char letter, std::string directory) {
-  letter = upper_case(letter);
-  if (letter < 'A' || letter > 'Z') return;
-  drives()[static_cast<std::size_t>(letter - 'A')] = std::move(directory);
-}
-
-std::optional<std::string> native_path(std::string_view windows_path) {
-  return map_windows_path(windows_path, drives());
-}
-
-namespace {
-
-// Files are opened under the path as written first: most of them exist so, and the open is
-// then the only look. Only when nothing is there is the path matched without regard to case
-// (matched_after_miss), and tried again if that gives another path.
-std::optional<std::string> written_path(std::string_view windows_path) {
-  return written_native_path(windows_path, drives());
-}
-
-std::optional<std::string> matched_after_miss(std::string_view windows_path,
-                                              const std::string& written) {
-  std::optional<std::string> matched = map_windows_path(windows_path, drives(), true);
-  if (!matched || *matched == written) return std::nullopt;
-  return matched;
-}
-
-}  // namespace
-
-#endif
 
 TextFile::TextFile(std::FILE* file, std::uint64_t limit, std::unique_ptr<char[]> buffer)
     : file_(file), buffer_(std::move(buffer)), left_(limit), bounded_(limit != 0) {}
@@ -107,7 +42,7 @@ int TextFile::text_char() {
   } else {
     c = raw_char();
   }
-  if (!kEmulateTextMode) return c;
+  if (!kEmulatesTextMode) return c;
   if (c == kCtrlZ) {
     ended_ = true;
     return EOF;
@@ -181,7 +116,7 @@ OpenedFile open_mapped(std::string_view windows_path, bool text_mode, std::uint6
 
 std::unique_ptr<TextFile> open_text_file(std::string_view windows_path, std::uint64_t limit,
                                          std::uint64_t tail) {
-  OpenedFile opened = open_mapped(windows_path, !kEmulateTextMode, limit);
+  OpenedFile opened = open_mapped(windows_path, !kEmulatesTextMode, limit);
   if (opened.file == nullptr) return nullptr;
   // The stream gets its buffer before the first read: the C library would otherwise ask the
   // file's status a second time to choose one.
@@ -235,9 +170,7 @@ std::FILE* create_binary(std::string_view windows_path) {
   const std::optional<std::string> path = native_path(windows_path);
   if (!path) return nullptr;
   std::FILE* file = create_regular_file(*path);
-#ifndef _WIN32
-  if (file != nullptr) note_created(*path);
-#endif
+  if (file != nullptr) files_native::note_created(*path);
   return file;
 }
 
@@ -252,9 +185,7 @@ bool remove_file(std::string_view windows_path) {
     }
   }
   if (status != 0) return errno == ENOENT;
-#ifndef _WIN32
-  note_removed(*path);
-#endif
+  files_native::note_removed(*path);
   return true;
 }
 

@@ -1,0 +1,29 @@
+#include "base/platform/files.h"
+#include "base/platform/files_native.h"
+
+namespace kolvameno::platform {
+
+bool maps_windows_paths() { return false; }
+void set_drive_directory(char, std::string) {}
+std::optional<std::string> native_path(std::string_view windows_path) {
+  return std::string(windows_path);
+}
+
+namespace files_native {
+
+const bool kEmulatesTextMode = false;
+
+std::optional<std::string> written_path(std::string_view windows_path) {
+  return std::string(windows_path);
+}
+
+std::optional<std::string> matched_after_miss(std::string_view, const std::string&) {
+  return std::nullopt;  // the file system matches names itself
+}
+
+void note_created(const std::string&) {}
+void note_removed(const std::string&) {}
+
+}  // namespace files_native
+
+}  // namespace kolvameno::platform
