@@ -1,31 +1,24 @@
 // The replacement of atomic_file.h on Windows: an exclusive create, then a rename that
 // replaces the file at once where it can, else MoveFileEx as soon as no reader holds it.
-#include "base/platform/atomic_file.h"
+#include "base/platform/atomic_file_native.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "base/platform/process_id.h"
-
-namespace kolvameno::platform {
+namespace kolvameno::platform::atomic_file_native {
 
 namespace {
 
 // The longest a replacement waits for readers (of the old file) to let go of it, where the
 // file system cannot replace a file that is open.
 constexpr std::chrono::milliseconds kReplaceBound{2000};
-
-std::string temporary_name(const std::string& path) {
-  static std::atomic<unsigned> count{0};
-  return path + "." + std::to_string(process_id()) + "-" + std::to_string(++count) + ".tmp";
-}
 
 std::string system_text(DWORD code) {
   char text[256] = "";
@@ -67,72 +60,37 @@ bool replace_at_once(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::string native_path) : path_(std::move(native_path)) {
-  int code = 0;
-  for (int tries = 0; tries < 100; ++tries) {
-    temporary_ = temporary_name(path_);
-    const int fd = _open(temporary_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                         _S_IREAD | _S_IWRITE);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      code = errno;
-      break;
-    }
-    file_ = _fdopen(fd, "wb");
-    if (file_ != nullptr) return;
-    code = errno;
+std::FILE* create_exclusive(const std::string& path) {
+  const int fd =
+      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int code = errno;
     _close(fd);
-    break;
+    DeleteFileA(path.c_str());
+    errno = code;
   }
-  error_ = "cannot create " + temporary_ + ": " + std::strerror(code);
-  DeleteFileA(temporary_.c_str());
-  temporary_.clear();
+  return file;
 }
 
-FileReplacement::~FileReplacement() { abandon(); }
+void remove(const std::string& path) { DeleteFileA(path.c_str()); }
 
-void FileReplacement::abandon() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-  if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
-  temporary_.clear();
-}
-
-bool FileReplacement::commit() {
-  if (file_ == nullptr) {
-    if (error_.empty()) error_ = "the replacement of " + path_ + " is over";
-    return false;
-  }
-  const int write_error = std::ferror(file_) != 0 ? errno : 0;
-  std::FILE* file = file_;
-  file_ = nullptr;
-  if (std::fclose(file) != 0 || write_error != 0) {
-    error_ = "cannot write " + temporary_ + ": " +
-             std::strerror(write_error != 0 ? write_error : errno);
-    abandon();
-    return false;
-  }
-  if (replace_at_once(temporary_, path_)) {
-    temporary_.clear();
-    return true;
-  }
+bool move_over(const std::string& from, const std::string& to, std::string& error) {
+  if (replace_at_once(from, to)) return true;
   // Elsewhere the name cannot go over while the old file is open (a reader, or another
   // replacement moving at the same moment); such holds last microseconds, so try again.
   const auto deadline = std::chrono::steady_clock::now() + kReplaceBound;
   for (;;) {
-    if (MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
-      temporary_.clear();
-      return true;
-    }
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
     const DWORD code = GetLastError();
     const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
     if (!held || std::chrono::steady_clock::now() >= deadline) {
-      error_ = "cannot move " + temporary_ + " to " + path_ + ": " + system_text(code);
-      abandon();
+      error = "cannot move " + from + " to " + to + ": " + system_text(code);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
-}  // namespace kolvameno::platform
+}  // namespace kolvameno::platform::atomic_file_native
