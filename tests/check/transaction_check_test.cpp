@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "report/channels.h"
 #include "report/report_style.h"
 #include "report/result_document.h"
@@ -11,6 +9,7 @@
 #include "support/expected_output.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
+#include "support/text_patterns.h"
 #include "support/work_directory.h"
 
 namespace kolvameno {
@@ -194,7 +193,7 @@ TEST_F(TransactionCheckTest, SuccessVisitsEveryLineAndWritesTextAndTwoChannels) 
 TEST_F(TransactionCheckTest, DialectsWriteTheirOwnChannels) {
   set_report_style(ReportStyle{OutputMode::Ferrask, std::nullopt});
   run("SU01", true);
-  EXPECT_EQ(std::regex_replace(document_text(), std::regex(": [0-9]{4,} mSec"), ": # mSec"),
+  EXPECT_EQ(kvtest::replace_matches(document_text(), ": [0-9]{4,} mSec", ": # mSec"),
             "\n# (DEV) SAP Kolvameno: TranId = SU01 (Respones-Times),Start..."
             "\n> RFC-Open Time: # mSec\n> Processing Time: # mSec");
 }
@@ -295,7 +294,7 @@ TEST_F(TransactionCheckTest, ItemChannelUsesTheLabelAsNameInStatisticLines) {
   ::testing::internal::CaptureStdout();
   run("SU01");
   std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::regex_replace(printed, std::regex("PRD: [0-9]{4,}$"), "PRD: #"),
+  EXPECT_EQ(kvtest::replace_matches(printed, "PRD: [0-9]{4,}$", "PRD: #"),
             "\n\nMessage.PRD: PRD (mSec)\nStatistic.PRD: #");
 }
 

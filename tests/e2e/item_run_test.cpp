@@ -11,6 +11,7 @@
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
 #include "support/expected_output.h"
+#include "support/text_patterns.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -260,11 +261,10 @@ TEST_F(FerraskItemRun, MarkedLinesWithoutChannelSelection) {
 TEST_F(FerraskItemRun, ChannelSelectionPicksOneSystemsValue) {
   const RunResult result = install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=SU01,ch=2"});
   EXPECT_EQ(result.exit_code, 0);
-  std::smatch value;
   const std::string out = result.out;
-  ASSERT_TRUE(std::regex_match(out, value, std::regex(console("\n([0-9]{4,})\n\n"))))
-      << out;
-  EXPECT_GE(std::stoi(value[1].str()), 300);
+  const std::vector<std::string> value = kvtest::whole_match(out, console("\n([0-9]{4,})\n\n"));
+  ASSERT_EQ(value.size(), 2u) << out;
+  EXPECT_GE(std::stoi(value[1]), 300);
 
   // No fourth channel: only the line ends of the head and of the end.
   EXPECT_EQ(install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=SU01,CH=4"}).out,

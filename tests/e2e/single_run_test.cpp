@@ -6,13 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
 #include "support/expected_output.h"
+#include "support/text_patterns.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -171,7 +171,7 @@ TEST_F(SingleRun, FerraskPrintsMarkedLines) {
 TEST_F(SingleRun, FerraskWithChannelSelectionPrintsThatValueAlone) {
   set_up(install, "Ferrask");
   const RunResult second = install.sensor({"SAP1", "TRANID=SU01", "ch=2"});
-  EXPECT_TRUE(std::regex_match(second.out, std::regex("[0-9]{4,}" + install.console("\n"))))
+  EXPECT_TRUE(kvtest::matches_whole(second.out, "[0-9]{4,}" + install.console("\n")))
       << second.out;
   EXPECT_EQ(second.exit_code, 0);
   const RunResult none = install.sensor({"SAP1", "TRANID=SU01", "CH=9"});

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
+#include "support/text_patterns.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -30,10 +30,10 @@ constexpr const char* kSensorDirectory =
     "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\";
 
 std::string masked(const std::string& out) {
-  const std::string timed = std::regex_replace(
-      out, std::regex("\\* [0-9]{2}:[0-9]{2}:[0-9]{2} "), "* hh:mm:ss ");
-  const std::string valued = std::regex_replace(timed, std::regex("<Value>[0-9]{4,}"), "<Value>#");
-  return std::regex_replace(valued, std::regex("127\\.0\\.0\\.1:[0-9]+"), "127.0.0.1:port");
+  const std::string timed =
+      kvtest::replace_matches(out, "\\* [0-9]{2}:[0-9]{2}:[0-9]{2} ", "* hh:mm:ss ");
+  const std::string valued = kvtest::replace_matches(timed, "<Value>[0-9]{4,}", "<Value>#");
+  return kvtest::replace_matches(valued, "127\\.0\\.0\\.1:[0-9]+", "127.0.0.1:port");
 }
 
 std::string channel(const std::string& label) {
@@ -61,8 +61,8 @@ const std::string kReport =
     "* Error at EoXput-File...\n";
 
 std::string library_texts_masked(const std::string& out) {
-  return std::regex_replace(
-      masked(out), std::regex("\n(key {12}|status {9}|message {8}|internal status) : [^\r\n]*"),
+  return kvtest::replace_matches(
+      masked(out), "\n(key {12}|status {9}|message {8}|internal status) : [^\r\n]*",
       "\n$1 : <text>");
 }
 
@@ -158,10 +158,10 @@ TEST_F(DocumentTexts, InStrictModeTheRfcErrorReportIsAlsoAnErrorDocument) {
   strict();
   write_profile("SAP1.P00", "PRD", "PRD");
   const RunResult r = install_.sensor({"SAP1", "TRANID=DROP"});
-  EXPECT_TRUE(std::regex_match(
-      r.out, std::regex(install_.console(error_document(
+  EXPECT_TRUE(kvtest::matches_whole(
+      r.out, install_.console(error_document(
                  "RFC error - operation/code: RfcReceive, key: [^<&]+, status: [^<&]+, "
-                 "message: [^<&]+, internal status: [^<&]+")))))
+                 "message: [^<&]+, internal status: [^<&]+"))))
       << r.out;
   EXPECT_EQ(library_texts_masked(r.err), install_.console(kReport));
   EXPECT_EQ(r.exit_code, 1);

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <vector>
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "support/text_patterns.h"
 
 namespace kolvameno::e2e {
 
@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 
 // Times of day and measured values differ from one run to the next.
 std::string masked(const std::string& text) {
-  const std::string timed = std::regex_replace(
-      text, std::regex("\\* [0-9]{2}:[0-9]{2}:[0-9]{2} "), "* hh:mm:ss ");
-  return std::regex_replace(timed, std::regex("(<Value>|: )[0-9]{4,}"), "$1#");
+  const std::string timed =
+      kvtest::replace_matches(text, "\\* [0-9]{2}:[0-9]{2}:[0-9]{2} ", "* hh:mm:ss ");
+  return kvtest::replace_matches(timed, "(<Value>|: )[0-9]{4,}", "$1#");
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -63,11 +63,10 @@ struct Element {
 };
 
 std::vector<Element> elements(const std::string& document) {
-  static const std::regex element("<(Text|Channel|Unit|CustomUnit|Value|Error)>([\\s\\S]*?)</\\1>");
   std::vector<Element> found;
-  for (auto it = std::sregex_iterator(document.begin(), document.end(), element);
-       it != std::sregex_iterator(); ++it) {
-    found.push_back({(*it)[1].str(), (*it)[2].str()});
+  for (const std::vector<std::string>& match : kvtest::every_match(
+           document, "<(Text|Channel|Unit|CustomUnit|Value|Error)>([\\s\\S]*?)</\\1>")) {
+    found.push_back({match[1], match[2]});
   }
   return found;
 }
@@ -240,7 +239,7 @@ void check_strict_twin(const RunResult& plain, const RunResult& twin, bool xml_m
   if (!xml_mode) {
     // Here a value may also stand alone ("Ferrask" with a selected channel).
     const auto values_masked = [](const std::string& text) {
-      return std::regex_replace(masked(text), std::regex("[0-9]{4,}"), "#");
+      return kvtest::replace_matches(masked(text), "[0-9]{4,}", "#");
     };
     EXPECT_EQ(values_masked(twin.out), values_masked(plain.out));
     EXPECT_EQ(masked(twin.err), masked(plain.err));
@@ -249,8 +248,8 @@ void check_strict_twin(const RunResult& plain, const RunResult& twin, bool xml_m
   }
   const std::string complaint = xmllint_complaint(twin.out);
   EXPECT_EQ(complaint, "") << "the twin's standard output is no well-formed document";
-  std::smatch root;
-  EXPECT_TRUE(std::regex_search(twin.out, root, std::regex("<([A-Za-z]+)")) && root[1] == "Prtg")
+  const std::vector<std::string> root = kvtest::first_match(twin.out, "<([A-Za-z]+)");
+  EXPECT_TRUE(!root.empty() && root[1] == "Prtg")
       << "the twin's document has no root element Prtg";
 
   const std::string plain_out = masked(plain.out);

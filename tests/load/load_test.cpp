@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +28,7 @@
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
 #include "e2e/wine.h"
+#include "support/text_patterns.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -154,14 +154,13 @@ std::string expected_output(const Case& c, int check) {
 }
 
 std::string masked(const std::string& out) {
-  return std::regex_replace(out, std::regex("<Value>[0-9]{4,}</Value>"), "<Value>#</Value>");
+  return kvtest::replace_matches(out, "<Value>[0-9]{4,}</Value>", "<Value>#</Value>");
 }
 
 // The RFC-open time a success document reports, in milliseconds; -1 for another output.
 int open_time(const std::string& out) {
-  static const std::regex value("<Value>([0-9]+)</Value>");
-  std::smatch found;
-  return std::regex_search(out, found, value) ? std::stoi(found[1]) : -1;
+  const std::vector<std::string> found = kvtest::first_match(out, "<Value>([0-9]+)</Value>");
+  return found.empty() ? -1 : std::stoi(found[1]);
 }
 
 // How one judged output counts.

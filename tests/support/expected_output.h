@@ -2,18 +2,13 @@
 // times of day differ from run to run (unit tests of the runs and end-to-end tests alike).
 #pragma once
 
-#include <regex>
 #include <string>
 
 namespace kvtest {
 
 // The output with every time of day ("12:34:56") as "hh:mm:ss" and every measured value (four
 // digits or more behind "<Value>" or ": ") as "#".
-inline std::string masked(const std::string& output) {
-  const std::string text =
-      std::regex_replace(output, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
-  return std::regex_replace(text, std::regex("(<Value>|: )[0-9]{4,}"), "$1#");
-}
+std::string masked(const std::string& output);
 
 // A time channel in PRTG XML, its value masked.
 inline std::string xml_channel(const std::string& label) {
@@ -50,9 +45,6 @@ inline std::string rfc_error_report(const std::string& operation, const std::str
 }
 
 // The output with the message and internal status of an RFC error report as "<text>".
-inline std::string library_texts_masked(const std::string& out) {
-  return std::regex_replace(out, std::regex("\n(message {8}|internal status) : [^\r\n]+"),
-                            "\n$1 : <text>");
-}
+std::string library_texts_masked(const std::string& out);
 
 }  // namespace kvtest
