@@ -11,6 +11,7 @@
 #include "support/expected_output.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
+#include "support/process_end.h"
 #include "support/work_directory.h"
 
 namespace kolvameno {
