@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -81,6 +83,14 @@ int run_quietly(std::vector<std::string> words, const Environment& extra,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The first three figures of /proc/loadavg.
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 // Points `link` at `target`, replacing what was there.
@@ -229,8 +239,23 @@ void WineLauncher::start(Prefix& prefix) const {
     ADD_FAILURE() << "cannot start the wineserver of " << prefix.directory;
     return;
   }
-  if (run_quietly({kWine, "cmd.exe", "/c", "exit"}, environment, std::chrono::seconds(60)) != 0) {
-    ADD_FAILURE() << "Wine does not start in " << prefix.directory;
+  // On a busy machine Wine's first program in a fresh prefix now and then fails before it
+  // runs anything of its own (it prints nothing and should end with 0). That is Wine's, not
+  // the test's: it is logged where the Windows lane reports its reruns, and made once more.
+  const int first = run_quietly({kWine, "cmd.exe", "/c", "exit"}, environment,
+                                std::chrono::seconds(60));
+  if (first != 0) {
+    const std::string line = "e2e: Wine's first program in " + prefix.directory.string() +
+                             " ended with exit code " + std::to_string(first) + " (load " +
+                             load_average() + "), run again";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::ofstream(lane_prefix_.string() + ".reruns", std::ios::app) << line << "\n";
+    const int second = run_quietly({kWine, "cmd.exe", "/c", "exit"}, environment,
+                                   std::chrono::seconds(60));
+    if (second != 0) {
+      ADD_FAILURE() << "Wine does not start in " << prefix.directory << ": exit codes " << first
+                    << " and " << second;
+    }
   }
   prefix.started = true;
 }
