@@ -245,11 +245,8 @@ void WineLauncher::start(Prefix& prefix) const {
   const int first = run_quietly({kWine, "cmd.exe", "/c", "exit"}, environment,
                                 std::chrono::seconds(60));
   if (first != 0) {
-    const std::string line = "e2e: Wine's first program in " + prefix.directory.string() +
-                             " ended with exit code " + std::to_string(first) + " (load " +
-                             load_average() + "), run again";
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::ofstream(lane_prefix_.string() + ".reruns", std::ios::app) << line << "\n";
+    log_rerun("Wine's first program in " + prefix.directory.string() + " ended with exit code " +
+              std::to_string(first));
     const int second = run_quietly({kWine, "cmd.exe", "/c", "exit"}, environment,
                                    std::chrono::seconds(60));
     if (second != 0) {
@@ -258,6 +255,27 @@ void WineLauncher::start(Prefix& prefix) const {
     }
   }
   prefix.started = true;
+}
+
+void WineLauncher::log_rerun(const std::string& what) const {
+  const std::string line = "e2e: " + what + " (load " + load_average() + "), run again";
+  std::fprintf(stderr, "%s\n", line.c_str());
+  static std::mutex log_mutex;  // not mutex_: start() logs while holding it
+  std::lock_guard<std::mutex> lock(log_mutex);
+  std::ofstream(lane_prefix_.string() + ".reruns", std::ios::app) << line << "\n";
+}
+
+bool WineLauncher::failed_before_the_program(std::string_view name,
+                                             const std::vector<std::string>& arguments,
+                                             const RunResult& result) const {
+  if (result.timed_out || result.exit_code == 0 || !result.out.empty() || !result.err.empty()) {
+    return false;
+  }
+  std::string line(name);
+  for (const std::string& argument : arguments) line += " " + argument;
+  log_rerun(line + " under Wine ended with exit code " + std::to_string(result.exit_code) +
+            " and printed nothing");
+  return true;
 }
 
 fs::path wine_lane_prefix() {
