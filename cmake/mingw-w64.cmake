@@ -15,5 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # so two Windows build trees never share a wineserver.
 set(KOLVAMENO_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH
     "Wine prefix in which this build's test programs run")
+# A test program that fails before printing anything is run once more, logged (scripts/wine-run).
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;--prefix=${KOLVAMENO_WINE_PREFIX}")
+    "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;--prefix=${KOLVAMENO_WINE_PREFIX};--rerun-silent-failure")

@@ -1,5 +1,5 @@
 // The replacement of atomic_file.h on Windows: an exclusive create, then a rename that
-// replaces the file at once where it can, else MoveFileEx as soon as no reader holds it.
+// replaces the file at once where it can, else a rename as soon as no reader holds it.
 #include "base/platform/atomic_file_native.h"
 
 #include <fcntl.h>
@@ -41,21 +41,43 @@ constexpr FILE_INFO_BY_HANDLE_CLASS kFileRenameInfoEx = static_cast<FILE_INFO_BY
 constexpr DWORD kReplaceIfExists = 0x1;
 constexpr DWORD kPosixSemantics = 0x2;
 
-// The replacement that readers do not hold up: the old file's name goes over to the new file
-// at once, and readers keep what they opened. Only where the file system offers it.
-bool replace_at_once(const std::string& from, const std::string& to) {
+// Gives the name `to` over to the file `from` by a rename of the file's handle (information
+// class FileRenameInfo or kFileRenameInfoEx, with `flags`). Returns 0 or the system's error.
+DWORD rename_file(const std::string& from, const std::string& to, FILE_INFO_BY_HANDLE_CLASS kind,
+                  DWORD flags) {
   RenameInformation info{};
   const int units = MultiByteToWideChar(CP_ACP, 0, to.c_str(), -1, info.name, MAX_PATH);
-  if (units <= 1) return false;
-  info.flags = kReplaceIfExists | kPosixSemantics;
+  if (units <= 1) return ERROR_FILENAME_EXCED_RANGE;
+  // For FileRenameInfo the first field is the BOOLEAN ReplaceIfExists: the low byte of flags.
+  info.flags = flags;
   info.name_bytes = static_cast<DWORD>((units - 1) * sizeof(WCHAR));
   const HANDLE file = CreateFileA(from.c_str(), DELETE | SYNCHRONIZE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const BOOL renamed = SetFileInformationByHandle(file, kFileRenameInfoEx, &info, sizeof info);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  const BOOL renamed = SetFileInformationByHandle(file, kind, &info, sizeof info);
+  const DWORD code = renamed ? 0 : GetLastError();
   CloseHandle(file);
-  return renamed != 0;
+  return code;
+}
+
+// The replacement that readers do not hold up: the old file's name goes over to the new file
+// at once, and readers keep what they opened. Only where the file system offers it.
+bool replace_at_once(const std::string& from, const std::string& to) {
+  return rename_file(from, to, kFileRenameInfoEx, kReplaceIfExists | kPosixSemantics) == 0;
+}
+
+// Elsewhere the rename fails while the old file is open (a reader holds it).
+bool held(DWORD code) { return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION; }
+
+// The replacement where the old file must not be open: the plain rename of the new file's
+// handle. MoveFileEx is only the fallback where that rename is not offered, since Wine's first
+// opens the old file unshared to see whether it is there, and that probe holds up every other
+// replacement of the file: under load, replacements kept one another out past their bound.
+DWORD replace_unless_held(const std::string& from, const std::string& to) {
+  const DWORD code = rename_file(from, to, FileRenameInfo, kReplaceIfExists);
+  if (code == 0 || held(code)) return code;
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : GetLastError();
 }
 
 }  // namespace
@@ -78,14 +100,13 @@ void remove(const std::string& path) { DeleteFileA(path.c_str()); }
 
 bool move_over(const std::string& from, const std::string& to, std::string& error) {
   if (replace_at_once(from, to)) return true;
-  // Elsewhere the name cannot go over while the old file is open (a reader, or another
-  // replacement moving at the same moment); such holds last microseconds, so try again.
+  // Elsewhere the name cannot go over while the old file is open (a reader); such holds last
+  // microseconds, so try again.
   const auto deadline = std::chrono::steady_clock::now() + kReplaceBound;
   for (;;) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
-    const DWORD code = GetLastError();
-    const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
-    if (!held || std::chrono::steady_clock::now() >= deadline) {
+    const DWORD code = replace_unless_held(from, to);
+    if (code == 0) return true;
+    if (!held(code) || std::chrono::steady_clock::now() >= deadline) {
       error = "cannot move " + from + " to " + to + ": " + system_text(code);
       return false;
     }

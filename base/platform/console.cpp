@@ -21,6 +21,8 @@ FILE* output() {
   return stream;
 }
 
+ProcessEnding process_ending = nullptr;
+
 }  // namespace
 
 void print(std::string_view text) {
@@ -37,7 +39,10 @@ bool finish_output() { return std::fflush(stdout) == 0 && std::ferror(stdout) ==
 
 void exit_process(int exit_code) {
   std::fflush(output());
+  if (process_ending) process_ending(exit_code);
   std::exit(exit_code);
 }
+
+void set_process_ending(ProcessEnding ending) { process_ending = ending; }
 
 }  // namespace kolvameno::platform

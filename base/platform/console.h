@@ -25,4 +25,11 @@ bool finish_output();
 // Flushes standard output and ends the process with `exit_code`.
 [[noreturn]] void exit_process(int exit_code);
 
+// What exit_process does once standard output is flushed, in place of ending the process; by
+// default (nullptr) nothing: the process ends. A unit test that must see a report end the
+// process installs one that throws, and so stays in its own process; an ending that returns
+// ends the process after all. Not for the programs themselves.
+using ProcessEnding = void (*)(int exit_code);
+void set_process_ending(ProcessEnding ending);
+
 }  // namespace kolvameno::platform

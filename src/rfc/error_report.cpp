@@ -124,4 +124,9 @@ void install_rfc_environment(bool item_run) {
   RfcEnvironment(&environment);
 }
 
+void forget_rfc_error_report() {
+  reporting = false;
+  in_item_run = false;
+}
+
 }  // namespace kolvameno

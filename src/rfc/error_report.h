@@ -17,4 +17,8 @@ namespace kolvameno {
 // library's call fails, and with it that one system's check.
 void install_rfc_environment(bool item_run = false);
 
+// The report is made once per process, which it ends; this forgets that one was made, and
+// the item run's handler, so that a test that saw the process end sees a first report again.
+void forget_rfc_error_report();  // for tests
+
 }  // namespace kolvameno

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,13 +147,17 @@ TEST(FileReplacement, ConcurrentReadersSeeOneWholeVersionOrAnother) {
   for (char c : {'a', 'b', 'c', 'd'}) versions.push_back(std::string(3000 + (c - 'a') * 997, c));
   const auto target = dir.write("SapRfc.ini", versions[0]);
   std::atomic<bool> done{false};
-  std::atomic<int> failed_replacements{0};
+  std::mutex failures_mutex;
+  std::vector<std::string> failures;
   std::vector<std::thread> writers;
   for (std::size_t w = 0; w < versions.size(); ++w) {
     writers.emplace_back([&, w] {
       for (int i = 0; i < 25; ++i) {
         std::string error;
-        if (!write_file_atomically(target.string(), versions[w], error)) ++failed_replacements;
+        if (!write_file_atomically(target.string(), versions[w], error)) {
+          std::lock_guard<std::mutex> lock(failures_mutex);
+          failures.push_back(error);
+        }
       }
     });
   }
@@ -168,7 +173,8 @@ TEST(FileReplacement, ConcurrentReadersSeeOneWholeVersionOrAnother) {
   for (std::thread& writer : writers) writer.join();
   done = true;
   reader.join();
-  EXPECT_EQ(failed_replacements.load(), 0);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " replacements failed, the first: "
+                                << failures.front();
   EXPECT_TRUE(torn.empty()) << torn.front();
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"SapRfc.ini"});
 }

@@ -9,6 +9,7 @@
 #include "support/expected_output.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
+#include "support/process_end.h"
 #include "support/text_patterns.h"
 #include "support/work_directory.h"
 

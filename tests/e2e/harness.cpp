@@ -107,6 +107,11 @@ std::string Launcher::map_drives(const Installation& installation) const {
 
 std::string Launcher::console_text(std::string_view text) const { return std::string(text); }
 
+bool Launcher::failed_before_the_program(std::string_view, const std::vector<std::string>&,
+                                         const RunResult&) const {
+  return false;
+}
+
 const Launcher& default_launcher() {
   if (const Launcher* wine = wine_launcher_from_environment()) return *wine;
   static const Launcher launcher;
@@ -518,14 +523,22 @@ std::optional<RunResult> Installation::run_with_strict_twin(
 
 RunResult Installation::run_once(std::string_view name, const std::vector<std::string>& arguments,
                                  const RunOptions& options) const {
-  Command command = make_command(launcher_.command(installed_program(name), arguments),
-                                 launcher_.environment(*this), options, work().string());
-  std::vector<Child> children(1);
-  if (!start_child(command, options, Gate{}, children[0])) return RunResult{};
-  children[0].deadline = Clock::now() + options.timeout;
-  collect(children);
-  report(name, options, children[0].result);
-  return children[0].result;
+  // A run whose output goes elsewhere, or is to fail, may rightly leave nothing to read.
+  const bool may_be_made_again = !options.output_file && !options.file_size_limit;
+  for (int attempt = 1;; ++attempt) {
+    Command command = make_command(launcher_.command(installed_program(name), arguments),
+                                   launcher_.environment(*this), options, work().string());
+    std::vector<Child> children(1);
+    if (!start_child(command, options, Gate{}, children[0])) return RunResult{};
+    children[0].deadline = Clock::now() + options.timeout;
+    collect(children);
+    if (attempt == 1 && may_be_made_again &&
+        launcher_.failed_before_the_program(name, arguments, children[0].result)) {
+      continue;
+    }
+    report(name, options, children[0].result);
+    return children[0].result;
+  }
 }
 
 std::vector<RunResult> Installation::run_together(

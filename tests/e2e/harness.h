@@ -98,6 +98,12 @@ class Launcher {
 
   // Standard output as the program writes `text`, which is given with "\n" line ends.
   virtual std::string console_text(std::string_view text) const;
+
+  // Whether the launcher failed the run of `name` (`arguments`) that gave `result` before the
+  // program ran anything of its own; such a run is logged here and made once more.
+  virtual bool failed_before_the_program(std::string_view name,
+                                         const std::vector<std::string>& arguments,
+                                         const RunResult& result) const;
 };
 
 // The launcher the environment asks for (see the top of this file).

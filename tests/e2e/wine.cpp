@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -81,6 +83,14 @@ int run_quietly(std::vector<std::string> words, const Environment& extra,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The first three figures of /proc/loadavg.
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 // Points `link` at `target`, replacing what was there.
@@ -229,10 +239,43 @@ void WineLauncher::start(Prefix& prefix) const {
     ADD_FAILURE() << "cannot start the wineserver of " << prefix.directory;
     return;
   }
-  if (run_quietly({kWine, "cmd.exe", "/c", "exit"}, environment, std::chrono::seconds(60)) != 0) {
-    ADD_FAILURE() << "Wine does not start in " << prefix.directory;
+  // On a busy machine Wine's first program in a fresh prefix now and then fails before it
+  // runs anything of its own (it prints nothing and should end with 0). That is Wine's, not
+  // the test's: it is logged where the Windows lane reports its reruns, and made once more.
+  const int first = run_quietly({kWine, "cmd.exe", "/c", "exit"}, environment,
+                                std::chrono::seconds(60));
+  if (first != 0) {
+    log_rerun("Wine's first program in " + prefix.directory.string() + " ended with exit code " +
+              std::to_string(first));
+    const int second = run_quietly({kWine, "cmd.exe", "/c", "exit"}, environment,
+                                   std::chrono::seconds(60));
+    if (second != 0) {
+      ADD_FAILURE() << "Wine does not start in " << prefix.directory << ": exit codes " << first
+                    << " and " << second;
+    }
   }
   prefix.started = true;
+}
+
+void WineLauncher::log_rerun(const std::string& what) const {
+  const std::string line = "e2e: " + what + " (load " + load_average() + "), run again";
+  std::fprintf(stderr, "%s\n", line.c_str());
+  static std::mutex log_mutex;  // not mutex_: start() logs while holding it
+  std::lock_guard<std::mutex> lock(log_mutex);
+  std::ofstream(lane_prefix_.string() + ".reruns", std::ios::app) << line << "\n";
+}
+
+bool WineLauncher::failed_before_the_program(std::string_view name,
+                                             const std::vector<std::string>& arguments,
+                                             const RunResult& result) const {
+  if (result.timed_out || result.exit_code == 0 || !result.out.empty() || !result.err.empty()) {
+    return false;
+  }
+  std::string line(name);
+  for (const std::string& argument : arguments) line += " " + argument;
+  log_rerun(line + " under Wine ended with exit code " + std::to_string(result.exit_code) +
+            " and printed nothing");
+  return true;
 }
 
 fs::path wine_lane_prefix() {

@@ -46,6 +46,11 @@ class WineLauncher : public Launcher {
   Environment environment(const Installation& installation) const override;
   std::string map_drives(const Installation& installation) const override;
   std::string console_text(std::string_view text) const override;
+  // A run that failed with nothing at all on standard output and standard error: the
+  // programs under test print on every path, but on a busy machine Wine now and then fails
+  // a program's start that way.
+  bool failed_before_the_program(std::string_view name, const std::vector<std::string>& arguments,
+                                 const RunResult& result) const override;
 
   // The prefix of `installation` (made on first use), for tests that look inside it.
   fs::path prefix_of(const Installation& installation) const;
@@ -64,6 +69,9 @@ class WineLauncher : public Launcher {
   Prefix& prefix_for(const Installation& installation) const;
   void link_drives(const Installation& installation, const Prefix& prefix) const;
   void start(Prefix& prefix) const;
+  // Logs a run that Wine failed and that is made again, on standard error and in the lane
+  // prefix's ".reruns" file, which the Windows lane of scripts/test lists.
+  void log_rerun(const std::string& what) const;
 
   fs::path lane_prefix_;
   mutable std::mutex mutex_;

@@ -7,6 +7,8 @@
 
 #include "base/platform/console.h"
 #include "report/report_style.h"
+#include "report/result_document.h"
+#include "support/process_end.h"
 #include "support/work_directory.h"
 #include "support/fake_rfc32.h"
 
@@ -20,7 +22,9 @@ class ErrorReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake_rfc::reset();
-    // The child shows where the library was called and whether the record came in zeroed.
+    clear_document();
+    forget_rfc_error_report();
+    // The output shows where the library was called and whether the record came in zeroed.
     script().on_event = [](const std::string& event) {
       if (event == "RfcLastError") platform::print("{RfcLastError}");
       if (event.rfind("RfcClose", 0) == 0) {

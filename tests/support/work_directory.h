@@ -1,18 +1,12 @@
-// Test helpers for the parts that work in the current directory and end the process.
+// Test helpers for the parts that work in the current directory.
 //
 // WorkDirectory gives each test a working directory of its own, below the directory the
 // test program runs in (so the build lanes never share one), named after the test. Its
-// constructor empties the directory but keeps it, because a death test's child may run the
-// test's set-up again while the parent waits in that directory.
-//
-// output_of_exit() runs a statement that ends the process in a child (a GoogleTest death
-// test), with standard output sent to a file, and returns what the child printed.
+// constructor empties what an earlier, interrupted run may have left there.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,21 +59,5 @@ inline std::string read_file(const std::string& name, bool text_mode = false) {
 }
 
 inline bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
-
-inline constexpr const char* kChildOutput = "child_stdout.txt";
-
-// Standard output is written in text mode, as the sensor's is; it is read back the same way
-// so that the bytes compare alike on every platform.
-template <class Statement>
-std::string output_of_exit(Statement statement, int exit_code) {
-  std::filesystem::remove(kChildOutput);
-  EXPECT_EXIT(
-      {
-        if (!std::freopen(kChildOutput, "w", stdout)) std::_Exit(99);
-        statement();
-      },
-      ::testing::ExitedWithCode(exit_code), "");
-  return read_file(kChildOutput, true);
-}
 
 }  // namespace kvtest
