@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "base/platform/files_native.h"
+#include "base/platform/path_mapping.h"
 #include "base/platform/regular_file.h"
 
 #include <sys/stat.h>
@@ -170,7 +171,8 @@ std::FILE* create_binary(std::string_view windows_path) {
   const std::optional<std::string> path = native_path(windows_path);
   if (!path) return nullptr;
   std::FILE* file = create_regular_file(*path);
-  if (file != nullptr) files_native::note_created(*path);
+  // The path matching keeps its listings true (on Windows it keeps none).
+  if (file != nullptr) note_created(*path);
   return file;
 }
 
@@ -185,7 +187,7 @@ bool remove_file(std::string_view windows_path) {
     }
   }
   if (status != 0) return errno == ENOENT;
-  files_native::note_removed(*path);
+  note_removed(*path);
   return true;
 }
 

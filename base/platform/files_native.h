@@ -23,8 +23,4 @@ std::optional<std::string> written_path(std::string_view windows_path);
 std::optional<std::string> matched_after_miss(std::string_view windows_path,
                                               const std::string& written);
 
-// Tell the path matching of a file this process created or removed at `native_path`.
-void note_created(const std::string& native_path);
-void note_removed(const std::string& native_path);
-
 }  // namespace kolvameno::platform::files_native

@@ -40,9 +40,6 @@ std::optional<std::string> matched_after_miss(std::string_view windows_path,
   return matched;
 }
 
-void note_created(const std::string& native_path) { platform::note_created(native_path); }
-void note_removed(const std::string& native_path) { platform::note_removed(native_path); }
-
 }  // namespace files_native
 
 }  // namespace kolvameno::platform

@@ -21,9 +21,6 @@ std::optional<std::string> matched_after_miss(std::string_view, const std::strin
   return std::nullopt;  // the file system matches names itself
 }
 
-void note_created(const std::string&) {}
-void note_removed(const std::string&) {}
-
 }  // namespace files_native
 
 }  // namespace kolvameno::platform

@@ -43,10 +43,7 @@ const std::string kOpenFailed = error_document("Error 1011: RFC-Open for PRD fai
 const std::string kAnnounced = "* SapRfc.Ini.......: PRD<\n";
 
 std::string success_document() {
-  return "\n<Prtg>\n\n<Text>(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n" +
-         kvtest::xml_channel("RFC-Open Time") + kvtest::xml_channel("Processing Time") +
-         kvtest::xml_channel("RFC-Close Time") + kvtest::xml_channel("Response Time") +
-         "\n</Prtg>\n";
+  return kvtest::xml_document("(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)");
 }
 
 std::string receive_report(const char* key, const char* status) {

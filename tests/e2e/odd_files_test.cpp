@@ -51,10 +51,7 @@ struct OddCase {
 };
 
 std::string success_document() {
-  return "\n<Prtg>\n\n<Text>(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n" +
-         kvtest::xml_channel("RFC-Open Time") + kvtest::xml_channel("Processing Time") +
-         kvtest::xml_channel("RFC-Close Time") + kvtest::xml_channel("Response Time") +
-         "\n</Prtg>\n";
+  return kvtest::xml_document("(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)");
 }
 
 std::vector<OddCase> odd_cases() {

@@ -58,12 +58,7 @@ using kvtest::library_texts_masked;
 using kvtest::masked;
 using kvtest::rfc_error_report;
 using kvtest::xml_channel;
-
-std::string xml_document(const std::string& text) {
-  return "\n<Prtg>\n\n<Text>" + text + "</Text>\n" + xml_channel("RFC-Open Time") +
-         xml_channel("Processing Time") + xml_channel("RFC-Close Time") +
-         xml_channel("Response Time") + "\n</Prtg>\n";
-}
+using kvtest::xml_document;
 
 const std::string kSu01Text = "(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)";
 

@@ -10,6 +10,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
+#include "support/expected_output.h"
 #include "support/text_patterns.h"
 
 namespace kolvameno::e2e {
@@ -36,17 +37,8 @@ std::string masked(const std::string& out) {
   return kvtest::replace_matches(valued, "127\\.0\\.0\\.1:[0-9]+", "127.0.0.1:port");
 }
 
-std::string channel(const std::string& label) {
-  return "\n<Result><Channel>" + label +
-         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
-         "<Value>#</Value></Result>\n";
-}
-
-std::string document(const std::string& text) {
-  return "\n<Prtg>\n\n<Text>" + text + "</Text>\n" + channel("RFC-Open Time") +
-         channel("Processing Time") + channel("RFC-Close Time") + channel("Response Time") +
-         "\n</Prtg>\n";
-}
+using kvtest::xml_channel;
+using kvtest::xml_document;
 
 // The library's own texts differ from backend to backend; the report's form does not.
 const std::string kReport =
@@ -98,7 +90,7 @@ TEST_F(DocumentTexts, ByDefaultGoIntoTheXmlAsTheyAre) {
   write_profile("SAP1.P00", "PRD", "R&D");
   const RunResult ok = install_.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(masked(ok.out),
-            install_.console(document("(R&D) SAP Kolvameno: TranId = SU01 (Respones-Times)")));
+            install_.console(xml_document("(R&D) SAP Kolvameno: TranId = SU01 (Respones-Times)")));
   EXPECT_EQ(ok.exit_code, 0);
 
   const RunResult failed = install_.sensor({"SAP1", "TRANID=AMP"});
@@ -113,7 +105,8 @@ TEST_F(DocumentTexts, InStrictModeAreEscapedAndWrittenAsUtf8) {
   write_profile("SAP1.P00", "PRD", "R&D");
   const RunResult ok = install_.sensor({"SAP1", "TRANID=SU01"});
   EXPECT_EQ(masked(ok.out),
-            install_.console(document("(R&amp;D) SAP Kolvameno: TranId = SU01 (Respones-Times)")));
+            install_.console(
+                xml_document("(R&amp;D) SAP Kolvameno: TranId = SU01 (Respones-Times)")));
   EXPECT_EQ(ok.exit_code, 0);
   EXPECT_EQ(ok.err, "");
 
@@ -133,7 +126,7 @@ TEST_F(DocumentTexts, InStrictModeConsoleLinesGoToStandardError) {
                                         std::to_string(sim_->port("PRD")) + "\n");
   const RunResult r = install_.sensor({"SAP1", "TRANID=SU01#"});
   EXPECT_EQ(masked(r.out),
-            install_.console(document("(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)")));
+            install_.console(xml_document("(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)")));
   EXPECT_EQ(masked(r.err),
             install_.console("* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
                              "* hh:mm:ss SAP1.P00, 127.0.0.1, PRD, 00, 100 State=Processing\n"
@@ -168,9 +161,7 @@ TEST_F(DocumentTexts, InStrictModeTheRfcErrorReportIsAlsoAnErrorDocument) {
 }
 
 std::string summary(int systems, int processed, int failed) {
-  return "\n<Text>(***) Response Time: NoSystems=" + std::to_string(systems) +
-         ", Processed=" + std::to_string(processed) + ", Failed=" + std::to_string(failed) +
-         "</Text>\n\n</Prtg>\n\n";
+  return kvtest::item_summary("Response Time", systems, processed, failed);
 }
 
 // PRD drops the connection during the call; QAS answers.
@@ -191,8 +182,8 @@ TEST_F(DocumentTexts, InStrictModeABrokenConnectionFailsOnlyItsSystem) {
   install_.write_file(std::string(kSensorDirectory) + "Dravilon.Prf",
                       "# Gsng: ------------PRD.P00#QAS.P00#\n");
   const RunResult r = install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=DROP"});
-  EXPECT_EQ(masked(r.out), install_.console("\n<Prtg>\n\n" + channel("PRD.P00") +
-                                            channel("QAS.P00") + summary(2, 1, 1)));
+  EXPECT_EQ(masked(r.out), install_.console(kvtest::kItemRunHead + xml_channel("PRD.P00") +
+                                            xml_channel("QAS.P00") + summary(2, 1, 1)));
   EXPECT_EQ(library_texts_masked(r.err),
             install_.console(kReport.substr(0, kReport.find("\n\n") + 2)));
   EXPECT_EQ(r.exit_code, 0);

@@ -28,6 +28,7 @@
 #include "e2e/harness.h"
 #include "e2e/sapsim_process.h"
 #include "e2e/wine.h"
+#include "support/expected_output.h"
 #include "support/text_patterns.h"
 
 namespace kolvameno::e2e {
@@ -105,12 +106,6 @@ std::string systems(int checks, int logon_delay_ms) {
   return text.str();
 }
 
-std::string channel(const std::string& label) {
-  return "\n<Result><Channel>" + label +
-         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
-         "<Value>#</Value></Result>\n";
-}
-
 // The line of a check that opens through a per-destination file.
 std::string announced(const Case& c) {
   const std::string destination = c.destination;
@@ -124,10 +119,8 @@ std::string expected_output(const Case& c, int check) {
   std::string out = announced(c);
   switch (c.expect) {
     case Expect::Success:
-      return out + "\n<Prtg>\n\n<Text>(" + c.destination + ") SAP Kolvameno: TranId = " + code +
-             " (Respones-Times)</Text>\n" + channel("RFC-Open Time") +
-             channel("Processing Time") + channel("RFC-Close Time") +
-             channel("Response Time") + "\n</Prtg>\n";
+      return out + kvtest::xml_document("(" + std::string(c.destination) +
+                                        ") SAP Kolvameno: TranId = " + code + " (Respones-Times)");
     case Expect::LogonRefused:
       return out + error_document("Error 1011: RFC-Open for " + std::string(c.destination) +
                                   " failed !");

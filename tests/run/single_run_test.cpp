@@ -57,12 +57,9 @@ class SingleRunTest : public ::testing::Test {
 TEST_F(SingleRunTest, SuccessPrintsOneDocumentWithFourChannelsAfterTheClose) {
   kvtest::write_file("Dev_Rfc.Trc", "**** ERROR old block\nERROR 01234 old\n");
   std::string out = run("TRANID=SU01", 0);
-  EXPECT_EQ(masked(out), "{RfcEnvironment}{RfcOpen}{RfcClose 7}"
-                         "\n<Prtg>\n"
-                         "\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n" +
-                             xml_channel("RFC-Open Time") + xml_channel("Processing Time") +
-                             xml_channel("RFC-Close Time") + xml_channel("Response Time") +
-                             "\n</Prtg>\n");
+  EXPECT_EQ(masked(out),
+            "{RfcEnvironment}{RfcOpen}{RfcClose 7}" +
+                kvtest::xml_document("(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times)"));
   EXPECT_FALSE(kvtest::file_exists("Dev_Rfc.Trc"));
 }
 

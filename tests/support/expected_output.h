@@ -17,6 +17,13 @@ inline std::string xml_channel(const std::string& label) {
          "<Value>#</Value></Result>\n";
 }
 
+// A single run's success document in PRTG XML: its text and the four time channels.
+inline std::string xml_document(const std::string& text) {
+  return "\n<Prtg>\n\n<Text>" + text + "</Text>\n" + xml_channel("RFC-Open Time") +
+         xml_channel("Processing Time") + xml_channel("RFC-Close Time") +
+         xml_channel("Response Time") + "\n</Prtg>\n";
+}
+
 // The document head an item run prints at once, with its line end.
 inline constexpr const char* kItemRunHead = "\n<Prtg>\n\n";
 
