@@ -4,11 +4,15 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/rfc_files.h"
 #include "base/platform/files.h"
 #include "base/platform/regular_file.h"
 
 namespace rfc32 {
 
+using kolvameno::kDestinationFileLimit;
+using kolvameno::kDestinationFilePrefix;
+using kolvameno::kSapRfcIniName;
 using kolvameno::trim_blanks;
 using kolvameno::upper_cased;
 
@@ -82,7 +86,7 @@ namespace {
 kolvameno::platform::FileContent read_destination_file(const std::string& name) {
   const std::optional<std::string> path = kolvameno::platform::native_path(name);
   if (!path) return {};
-  return kolvameno::platform::read_regular_file(*path, kSapRfcIniLimit);
+  return kolvameno::platform::read_regular_file(*path, kDestinationFileLimit);
 }
 
 }  // namespace
