@@ -13,7 +13,6 @@ namespace rfc32 {
 using kolvameno::kDestinationFileLimit;
 using kolvameno::kDestinationFilePrefix;
 using kolvameno::kSapRfcIniName;
-using kolvameno::trim_blanks;
 using kolvameno::upper_cased;
 
 namespace {
@@ -42,18 +41,16 @@ std::optional<Destination> find_destination(std::string_view ini_text,
                                             std::string_view destination) {
   const std::string wanted = upper_cased(destination);
   std::optional<Destination> current;
-  std::size_t at = 0;
-  while (at < ini_text.size()) {
-    const std::size_t end = std::min(ini_text.find('\n', at), ini_text.size());
-    std::string_view line = ini_text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim_blanks(line);
-    if (line.empty() || line[0] == '*' || line[0] == '#' || line[0] == ';') continue;
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string key = upper_cased(trim_blanks(line.substr(0, equals)));
-    const std::string value(trim_blanks(line.substr(equals + 1)));
+  // Each DEST= begins an entry; within one, a key given again overrides what it set.
+  constexpr kolvameno::KeyValueFormat kFormat{
+      .comment_marks = "*#;",
+      .key_case = kolvameno::KeyCase::Any,
+      .repeated_keys = kolvameno::RepeatedKeys::EachInOrder};
+  kolvameno::KeyValueReader reader(ini_text, kFormat);
+  while (const std::optional<kolvameno::KeyValueLine> line = reader.next()) {
+    if (line->kind != kolvameno::LineKind::Setting) continue;  // not KEY=VALUE: no use
+    const std::string key = upper_cased(line->key);
+    const std::string value(line->value);
     if (key == "DEST") {
       if (current) return current;  // the entry wanted has ended
       if (upper_cased(value) == wanted) {
