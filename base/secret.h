@@ -1,15 +1,20 @@
 // Texts that hold a secret (a password, a connect string carrying one).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kolvameno {
 
-// Overwrites the text before it is emptied, so that the secret does not linger in memory
-// that is freed or reused.
-inline void wipe(std::string& text) {
-  volatile char* p = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) p[i] = '\0';
+// Overwrites every unit of the text's buffer, also beyond its length (a string made shorter,
+// or moved from, may keep old characters there), and empties it, so that the secret does not
+// linger in memory that is freed or reused. The writes are not optimised away. For std::string
+// and std::u16string (the SDK's texts) alike.
+template <typename Char>
+void wipe(std::basic_string<Char>& text) {
+  text.resize(text.capacity());
+  volatile Char* unit = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) unit[i] = Char();
   text.clear();
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "rfclib/wipe.h"
+#include "base/secret.h"
 
 namespace rfc32 {
 
@@ -18,7 +18,7 @@ struct ConnectFields {
   ConnectFields(ConnectFields&&) = default;
   ConnectFields(const ConnectFields&) = delete;
   ConnectFields& operator=(const ConnectFields&) = delete;
-  ~ConnectFields() { wipe(password); }
+  ~ConnectFields() { kolvameno::wipe(password); }
 
   std::string client;
   std::string user;

@@ -1,8 +1,6 @@
 #include "rfclib/library_settings.h"
 
-#include <algorithm>
 #include <charconv>
-#include <set>
 
 #include "base/ascii.h"
 #include "base/key_value.h"
@@ -12,8 +10,6 @@
 namespace rfc32 {
 
 namespace {
-
-using kolvameno::trim_blanks;
 
 struct State {
   bool loaded = false;
@@ -86,32 +82,24 @@ bool set_value(LibrarySettings& settings, std::string_view key, std::string_view
 
 std::optional<LibrarySettings> parse_settings(std::string_view text, std::string& error) {
   LibrarySettings settings;
-  std::set<std::string, std::less<>> seen;
-  int number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim_blanks(line);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    const std::string where = "line " + std::to_string(number) + ": ";
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) {
+  // A value is checked before the key is refused as given twice.
+  constexpr kolvameno::KeyValueFormat kFormat{.comment_marks = ";#",
+                                              .key_case = kolvameno::KeyCase::Exact,
+                                              .repeated_keys = kolvameno::RepeatedKeys::Marked};
+  kolvameno::KeyValueReader reader(text, kFormat);
+  while (const std::optional<kolvameno::KeyValueLine> line = reader.next()) {
+    const std::string where = "line " + std::to_string(line->number) + ": ";
+    if (line->kind != kolvameno::LineKind::Setting) {
       error = where + "not Key=Value";
       return std::nullopt;
     }
-    const std::string_view key = trim_blanks(line.substr(0, equals));
-    const std::string_view value = trim_blanks(line.substr(equals + 1));
     std::string problem;
-    if (!set_value(settings, key, value, problem)) {
+    if (!set_value(settings, line->key, line->value, problem)) {
       error = where + problem;
       return std::nullopt;
     }
-    if (!seen.emplace(key).second) {
-      error = where + std::string(key) + " given twice";
+    if (line->repeated) {
+      error = where + std::string(line->key) + " given twice";
       return std::nullopt;
     }
   }

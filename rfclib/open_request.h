@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/secret.h"
 #include "rfc32.h"
 #include "rfclib/last_error.h"
-#include "rfclib/wipe.h"
 
 namespace rfc32 {
 
@@ -26,7 +26,7 @@ struct OpenRequest {
   OpenRequest(OpenRequest&&) = default;
   OpenRequest(const OpenRequest&) = delete;
   OpenRequest& operator=(const OpenRequest&) = delete;
-  ~OpenRequest() { wipe(password); }
+  ~OpenRequest() { kolvameno::wipe(password); }
 
   const char* operation = "RfcOpen";  // "RfcOpen" or "RfcOpenEx"
   bool from_destination_file = false;  // RfcOpenEx: the route comes from SapRfc.ini

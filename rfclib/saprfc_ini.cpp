@@ -4,12 +4,15 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/rfc_files.h"
 #include "base/platform/files.h"
 #include "base/platform/regular_file.h"
 
 namespace rfc32 {
 
-using kolvameno::trim_blanks;
+using kolvameno::kDestinationFileLimit;
+using kolvameno::kDestinationFilePrefix;
+using kolvameno::kSapRfcIniName;
 using kolvameno::upper_cased;
 
 namespace {
@@ -38,18 +41,16 @@ std::optional<Destination> find_destination(std::string_view ini_text,
                                             std::string_view destination) {
   const std::string wanted = upper_cased(destination);
   std::optional<Destination> current;
-  std::size_t at = 0;
-  while (at < ini_text.size()) {
-    const std::size_t end = std::min(ini_text.find('\n', at), ini_text.size());
-    std::string_view line = ini_text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim_blanks(line);
-    if (line.empty() || line[0] == '*' || line[0] == '#' || line[0] == ';') continue;
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string key = upper_cased(trim_blanks(line.substr(0, equals)));
-    const std::string value(trim_blanks(line.substr(equals + 1)));
+  // Each DEST= begins an entry; within one, a key given again overrides what it set.
+  constexpr kolvameno::KeyValueFormat kFormat{
+      .comment_marks = "*#;",
+      .key_case = kolvameno::KeyCase::Any,
+      .repeated_keys = kolvameno::RepeatedKeys::EachInOrder};
+  kolvameno::KeyValueReader reader(ini_text, kFormat);
+  while (const std::optional<kolvameno::KeyValueLine> line = reader.next()) {
+    if (line->kind != kolvameno::LineKind::Setting) continue;  // not KEY=VALUE: no use
+    const std::string key = upper_cased(line->key);
+    const std::string value(line->value);
     if (key == "DEST") {
       if (current) return current;  // the entry wanted has ended
       if (upper_cased(value) == wanted) {
@@ -82,7 +83,7 @@ namespace {
 kolvameno::platform::FileContent read_destination_file(const std::string& name) {
   const std::optional<std::string> path = kolvameno::platform::native_path(name);
   if (!path) return {};
-  return kolvameno::platform::read_regular_file(*path, kSapRfcIniLimit);
+  return kolvameno::platform::read_regular_file(*path, kDestinationFileLimit);
 }
 
 }  // namespace

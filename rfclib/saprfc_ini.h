@@ -27,13 +27,13 @@
 // in the order of the file.
 //
 // RfcOpenEx looks its destination up in the per-destination file "SapRfc." + destination of
-// the working directory first, then in SapRfc.ini. The sensor copies that per-destination
+// the working directory first, then in SapRfc.ini (their names and size limit, which the
+// sensor knows too, are in base/rfc_files.h; a file is read whole or refused with its reason). The sensor copies that per-destination
 // file into SapRfc.ini just before it opens: so the entry found is the one SapRfc.ini held for
 // this open, even when other checks in the same directory have written their own files into
 // SapRfc.ini since.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,12 +41,6 @@
 #include <vector>
 
 namespace rfc32 {
-
-inline constexpr const char* kSapRfcIniName = "SapRfc.ini";
-inline constexpr const char* kDestinationFilePrefix = "SapRfc.";
-// A destination file is read whole or not at all; one larger than this is refused with its
-// reason.
-inline constexpr std::uint64_t kSapRfcIniLimit = 8u << 20;
 
 struct Destination {
   std::string name;

@@ -5,6 +5,7 @@
 #include "base/platform/files.h"
 #include "base/platform/held_file.h"
 #include "base/platform/process_id.h"
+#include "base/rfc_files.h"
 
 namespace rfc32 {
 
@@ -43,7 +44,8 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
 }
 
 void append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
-  const std::optional<std::string> path = kolvameno::platform::native_path(kTraceFileName);
+  const std::optional<std::string> path =
+      kolvameno::platform::native_path(kolvameno::kTraceFileName);
   if (!path) return;
   // One write at the end of the file, and the file held until the process ends: the block
   // is whole, and still there when the sensor reads it back, whatever other processes in

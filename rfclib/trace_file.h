@@ -1,4 +1,5 @@
-// The RFC trace file Dev_Rfc.Trc in the working directory: an error block per failure.
+// The RFC trace file Dev_Rfc.Trc in the working directory (kTraceFileName of base/rfc_files.h,
+// the name the sensor reads it by): an error block per failure.
 //
 //   **** ERROR file opened at 20261218 091500 pid 1234
 //   ERROR       RfcOpen partner 127.0.0.1:3300
@@ -18,7 +19,6 @@
 
 namespace rfc32 {
 
-inline constexpr const char* kTraceFileName = "Dev_Rfc.Trc";
 inline constexpr std::size_t kTraceLineLimit = 98;  // characters, without the line end
 
 // The block's text for a failure (what append_trace_block writes), with `stamp` as its

@@ -63,7 +63,7 @@ class Parser {
  public:
   explicit Parser(ConfigError& error) : error_(error) {}
 
-  bool line(int number, std::string_view text);
+  bool line(const kolvameno::KeyValueLine& read);
   std::optional<Config> finish();
 
  private:
@@ -94,14 +94,14 @@ class Parser {
 
   ConfigError& error_;
   int line_ = 0;
+  bool repeated_ = false;  // the key of the line was given before in its section
   Config config_;
   std::vector<PendingTransaction> transactions_;
   enum class In { Nothing, System, Transaction, MessageServer } in_ = In::Nothing;
-  std::set<std::string> keys_seen_;  // of the current section
 };
 
 bool Parser::once(const std::string& key) {
-  if (!keys_seen_.insert(key).second) return fail("\"" + key + "\" is given twice in this section");
+  if (repeated_) return fail("\"" + key + "\" is given twice in this section");
   return true;
 }
 
@@ -127,7 +127,6 @@ bool Parser::system_id(std::string_view word, std::string& id) {
 
 bool Parser::section(std::string_view header) {
   const auto parts = words(header);
-  keys_seen_.clear();
   std::string id;
   if (parts.size() == 2 && upper_cased(parts[0]) == "MESSAGE-SERVER") {
     if (!system_id(parts[1], id)) return false;
@@ -303,19 +302,17 @@ bool Parser::transaction_setting(const std::string& key, std::string_view value)
   return fail("unknown setting \"" + key + "\" of a transaction");
 }
 
-bool Parser::line(int number, std::string_view text) {
-  line_ = number;
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  text = trim_blanks(text);
-  if (text.empty() || text[0] == '#' || text[0] == ';') return true;
-  if (text.front() == '[') {
+bool Parser::line(const kolvameno::KeyValueLine& read) {
+  line_ = read.number;
+  repeated_ = read.repeated;
+  if (read.kind == kolvameno::LineKind::Section) {
+    const std::string_view text = read.text;
     if (text.back() != ']') return fail("a section header ends with ']'");
     return section(text.substr(1, text.size() - 2));
   }
-  const auto equals = text.find('=');
-  if (equals == std::string_view::npos) return fail("a setting is written key = value");
-  const std::string key = kolvameno::lower_cased(trim_blanks(text.substr(0, equals)));
-  const std::string_view value = trim_blanks(text.substr(equals + 1));
+  if (read.kind == kolvameno::LineKind::Malformed) return fail("a setting is written key = value");
+  const std::string key = kolvameno::lower_cased(read.key);
+  const std::string_view value = read.value;
   switch (in_) {
     case In::System: return system_setting(key, value);
     case In::Transaction: return transaction_setting(key, value);
@@ -386,12 +383,15 @@ const Outcome& SystemConfig::outcome_for(std::string_view transaction_code) cons
 
 std::optional<Config> parse_config(std::string_view text, ConfigError& error) {
   Parser parser(error);
-  int number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto end = std::min(text.find('\n', at), text.size());
-    if (!parser.line(++number, text.substr(at, end - at))) return std::nullopt;
-    at = end + 1;
+  // Keys in any letter case; a key given twice in a section is refused where a setting may
+  // be given once only.
+  constexpr kolvameno::KeyValueFormat kFormat{.comment_marks = "#;",
+                                              .key_case = kolvameno::KeyCase::Any,
+                                              .repeated_keys = kolvameno::RepeatedKeys::Marked,
+                                              .sections = true};
+  kolvameno::KeyValueReader reader(text, kFormat);
+  while (const std::optional<kolvameno::KeyValueLine> line = reader.next()) {
+    if (!parser.line(*line)) return std::nullopt;
   }
   return parser.finish();
 }

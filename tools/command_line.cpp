@@ -26,8 +26,7 @@ const std::set<std::string>& value_options() {
   return options;
 }
 
-std::optional<std::string> parse_command_line(const std::vector<std::string>& arguments,
-                                              CommandLine& out) {
+MaybeFailure parse_command_line(const std::vector<std::string>& arguments, CommandLine& out) {
   out = CommandLine{};
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -48,23 +47,23 @@ std::optional<std::string> parse_command_line(const std::vector<std::string>& ar
       out.flags.insert("help");
       continue;
     }
-    if (argument.compare(0, 2, "--") != 0) return "unknown option " + argument;
+    if (argument.compare(0, 2, "--") != 0) return Failure{"unknown option " + argument};
     const std::size_t equals = argument.find('=');
     const std::string name =
         argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     if (kFlags.count(name) != 0) {
-      if (equals != std::string::npos) return "--" + name + " takes no value";
+      if (equals != std::string::npos) return Failure{"--" + name + " takes no value"};
       out.flags.insert(name);
       continue;
     }
-    if (value_options().count(name) == 0) return "unknown option --" + name;
-    if (out.values.count(name) != 0) return "--" + name + " is given twice";
+    if (value_options().count(name) == 0) return Failure{"unknown option --" + name};
+    if (out.values.count(name) != 0) return Failure{"--" + name + " is given twice"};
     if (equals != std::string::npos) {
       out.values[name] = argument.substr(equals + 1);
     } else if (i + 1 < arguments.size()) {
       out.values[name] = arguments[++i];
     } else {
-      return "--" + name + " needs a value";
+      return Failure{"--" + name + " needs a value"};
     }
   }
   return std::nullopt;

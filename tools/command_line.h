@@ -2,10 +2,11 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "report/failure.h"
 
 namespace kolvameno::tool {
 
@@ -18,9 +19,8 @@ struct CommandLine {
 
 // Options with a value: "--name value" or "--name=value". Flags: "--help" (also "-h"),
 // "--force" and "--version". "--" ends the options. An unknown option, a missing value, an option given
-// twice or a value given to a flag is a usage error, returned as its message.
-std::optional<std::string> parse_command_line(const std::vector<std::string>& arguments,
-                                              CommandLine& out);
+// twice or a value given to a flag is a usage error, a Failure with its message.
+MaybeFailure parse_command_line(const std::vector<std::string>& arguments, CommandLine& out);
 
 // The options that take a value: "config" and one per profile field ("extcompany" ...).
 const std::set<std::string>& value_options();

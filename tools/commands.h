@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "report/failure.h"
 #include "tools/command_line.h"
 #include "tools/tool.h"
 
@@ -27,11 +28,11 @@ int bad_use(ToolIo& io, const std::string& command, const std::string& message);
 int refuse(ToolIo& io, const std::string& message);
 
 // Loads the settings the sensor beside this tool would use (Kolvameno.cfg beside the tool),
-// or those of `config_file` when given. The message tells what is wrong.
-std::optional<std::string> load_tool_settings(const std::optional<std::string>& config_file);
+// or those of `config_file` when given. The failure tells what is wrong.
+MaybeFailure load_tool_settings(const std::optional<std::string>& config_file);
 
-// The password from standard input: asked twice without echo on a terminal (both must
-// agree), otherwise the next line. The message says why there is none.
-std::optional<std::string> ask_password(ToolIo& io, std::string& failure);
+// Reads `password` from standard input: asked twice without echo on a terminal (both must
+// agree), otherwise the next line. The failure says why there is none.
+MaybeFailure ask_password(ToolIo& io, std::string& password);
 
 }  // namespace kolvameno::tool

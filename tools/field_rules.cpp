@@ -38,24 +38,25 @@ std::optional<std::string> xml_hazard(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> unusable_value(const ProfileField& field, std::string_view value) {
+MaybeFailure unusable_value(const ProfileField& field, std::string_view value) {
   const std::string name = field.name;
+  const auto unusable = [&](const char* why) { return Failure{named(field, value) + why}; };
   if (name == "Client" && !(value.size() == 3 && all_digits(value))) {
-    return named(field, value) + " is no client: the logon takes three digits, such as 100";
+    return unusable(" is no client: the logon takes three digits, such as 100");
   }
   if (name == "Sysnr" && !(value.size() == 2 && all_digits(value))) {
-    return named(field, value) + " is no system number: the sensor takes two digits, such as 00";
+    return unusable(" is no system number: the sensor takes two digits, such as 00");
   }
   if (name == "Mode" && value != "R/2" && value != "R/3") {
-    return named(field, value) +
-           " is neither R/3 (an application server) nor R/2 (a connection through a gateway)";
+    return unusable(
+        " is neither R/3 (an application server) nor R/2 (a connection through a gateway)");
   }
   if ((name == "Hostname" || name == "Gwhost") && value.find_first_of(" \t") != value.npos) {
-    return named(field, value) + " holds a blank, which no host name has";
+    return unusable(" holds a blank, which no host name has");
   }
   if (name == "Gwservice" && !is_gateway_service(value)) {
-    return named(field, value) +
-           " is neither a port (1 to 65535) nor sapgwNN (such as sapgw00, port 3300 + NN)";
+    return unusable(
+        " is neither a port (1 to 65535) nor sapgwNN (such as sapgw00, port 3300 + NN)");
   }
   return std::nullopt;
 }
@@ -78,7 +79,7 @@ std::vector<std::string> xml_warnings(const SystemProfile& profile, std::string_
   return warnings;
 }
 
-std::optional<std::string> file_name_hint(std::string_view file_name) {
+std::optional<std::string> hint_for_file_name(std::string_view file_name) {
   const std::string name(file_name);
   if (upper_cased(name) == "GLOBAL.P00") {
     return "the profile name GLOBAL selects the global listing, so no single check reads " +

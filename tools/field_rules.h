@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "config/system_profile.h"
+#include "report/failure.h"
 
 namespace kolvameno::tool {
 
 // Why the sensor or the library cannot use `value` for `field`, or nothing. Client: three
 // digits. Sysnr: two digits. Mode: R/2 or R/3. Hostname, Gwhost: no blank. Gwservice: a port
 // (1 to 65535) or sapgwNN. Other fields take any value a profile line can carry.
-std::optional<std::string> unusable_value(const ProfileField& field, std::string_view value);
+MaybeFailure unusable_value(const ProfileField& field, std::string_view value);
 
 // Warnings for texts that the sensor writes into its XML result as they are (the
 // destination, the host name, the profile's file name) when they hold '&', '<' or an 8-bit
@@ -25,6 +26,6 @@ std::vector<std::string> xml_warnings(const SystemProfile& profile, std::string_
 // A hint when no check would read a file of this base name by its profile name: one
 // without the extension .P00 (the sensor adds it to a profile name without an extension),
 // or GLOBAL.P00 (the profile name GLOBAL selects the global listing).
-std::optional<std::string> file_name_hint(std::string_view file_name);
+std::optional<std::string> hint_for_file_name(std::string_view file_name);
 
 }  // namespace kolvameno::tool

@@ -17,14 +17,13 @@ namespace kolvameno::tool {
 namespace {
 
 // Writes `text` into the new file; on any failure the incomplete file is removed.
-std::optional<std::string> write_profile(const std::string& path, const std::string& text,
-                                         bool replace) {
+MaybeFailure write_profile(const std::string& path, const std::string& text, bool replace) {
   const platform::NewFile created = platform::create_new_text(path, replace);
   if (created.status == platform::NewFileStatus::Exists) {
-    return path + " exists; give --force to replace it";
+    return Failure{path + " exists; give --force to replace it"};
   }
   if (created.status != platform::NewFileStatus::Created) {
-    return "cannot create " + path + ": " + std::strerror(errno);
+    return Failure{"cannot create " + path + ": " + std::strerror(errno)};
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), created.file) == text.size();
   const bool flushed = std::fflush(created.file) == 0;
@@ -32,25 +31,26 @@ std::optional<std::string> write_profile(const std::string& path, const std::str
   const bool closed = std::fclose(created.file) == 0;
   if (written && flushed && closed) return std::nullopt;
   std::remove(path.c_str());
-  return "writing " + path + " failed (" + std::strerror(write_error) +
-         "); the incomplete file was removed";
+  return Failure{"writing " + path + " failed (" + std::strerror(write_error) +
+                 "); the incomplete file was removed"};
 }
 
 // Reads the written file back with the sensor's reader, as the single run would.
-std::optional<std::string> read_back(const std::string& path, const SystemProfile& expected) {
+MaybeFailure read_back(const std::string& path, const SystemProfile& expected) {
   std::FILE* opened = platform::open_regular_file(path, true, platform::kTextFileLimit).file;
-  if (opened == nullptr) return "cannot read " + path + " back";
+  if (opened == nullptr) return Failure{"cannot read " + path + " back"};
   platform::TextFile file(opened, platform::kTextFileLimit);
   SystemProfile read;
   if (MaybeFailure failure =
           read_system_profile(file, kSingleRunPieceWidth, base_name(path), read)) {
-    return "the profile written does not read back: " + failure->message;
+    return Failure{"the profile written does not read back: " + failure->message};
   }
   SystemProfile as_read = expected;
   as_read.user = upper_cased(as_read.user);
   for (const ProfileField& f : profile_fields()) {
     if (read.*f.field != as_read.*f.field) {
-      return "the profile written does not read back: " + std::string(f.name) + " differs";
+      return Failure{"the profile written does not read back: " + std::string(f.name) +
+                     " differs"};
     }
   }
   return std::nullopt;
@@ -87,8 +87,8 @@ int run_new(const CommandLine& line, ToolIo& io) {
     if (MaybeFailure refused = check_field_value(f, profile.*f.field)) {
       return refuse(io, refused->message + "; nothing written");
     }
-    if (std::optional<std::string> unusable = unusable_value(f, profile.*f.field)) {
-      return refuse(io, *unusable + "; nothing written");
+    if (MaybeFailure unusable = unusable_value(f, profile.*f.field)) {
+      return refuse(io, unusable->message + "; nothing written");
     }
   }
   std::error_code error;
@@ -97,25 +97,24 @@ int run_new(const CommandLine& line, ToolIo& io) {
     return refuse(io, path + " exists; give --force to replace it");
   }
 
-  std::string failure;
-  std::optional<std::string> password = ask_password(io, failure);
-  if (!password) return refuse(io, failure + "; nothing written");
-  profile.password = std::move(*password);
+  if (MaybeFailure failure = ask_password(io, profile.password)) {
+    return refuse(io, failure->message + "; nothing written");
+  }
 
   std::string text;
   if (MaybeFailure refused = compose_profile(profile, settings().password_key, text)) {
     return refuse(io, refused->message + "; nothing written");
   }
-  if (std::optional<std::string> write_failure = write_profile(path, text, replace)) {
-    return refuse(io, *write_failure);
+  if (MaybeFailure failure = write_profile(path, text, replace)) {
+    return refuse(io, failure->message);
   }
-  if (std::optional<std::string> mismatch = read_back(path, profile)) return refuse(io, *mismatch);
+  if (MaybeFailure mismatch = read_back(path, profile)) return refuse(io, mismatch->message);
   io.out << "Wrote the profile " << path << '\n';
   const std::string name = base_name(path);
   for (const std::string& warning : xml_warnings(profile, name)) {
     io.err << kToolName << ": warning: " << warning << '\n';
   }
-  if (std::optional<std::string> hint = file_name_hint(name)) {
+  if (std::optional<std::string> hint = hint_for_file_name(name)) {
     io.err << kToolName << ": hint: " << *hint << '\n';
   }
   return kExitOk;

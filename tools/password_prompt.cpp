@@ -2,20 +2,15 @@
 
 namespace kolvameno::tool {
 
-std::optional<std::string> ask_password(ToolIo& io, std::string& failure) {
-  std::optional<std::string> password = io.read_password("Password: ");
-  if (!password) {
-    failure = "no password given on standard input";
-    return std::nullopt;
-  }
+MaybeFailure ask_password(ToolIo& io, std::string& password) {
+  std::optional<std::string> given = io.read_password("Password: ");
+  if (!given) return Failure{"no password given on standard input"};
   if (io.interactive) {
     const std::optional<std::string> again = io.read_password("Repeat the password: ");
-    if (!again || *again != *password) {
-      failure = "the two passwords differ";
-      return std::nullopt;
-    }
+    if (!again || *again != *given) return Failure{"the two passwords differ"};
   }
-  return password;
+  password = std::move(*given);
+  return std::nullopt;
 }
 
 }  // namespace kolvameno::tool

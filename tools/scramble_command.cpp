@@ -9,11 +9,10 @@ int run_scramble(const CommandLine& line, ToolIo& io) {
     return bad_use(io, "scramble",
                    "scramble takes no operands (the password is read from standard input)");
   }
-  std::string failure;
-  const std::optional<std::string> password = ask_password(io, failure);
-  if (!password) return refuse(io, failure);
+  std::string password;
+  if (MaybeFailure failure = ask_password(io, password)) return refuse(io, failure->message);
   std::string stored;
-  if (MaybeFailure refused = store_password(*password, settings().password_key, stored)) {
+  if (MaybeFailure refused = store_password(password, settings().password_key, stored)) {
     return refuse(io, refused->message);
   }
   io.out << stored << '\n';

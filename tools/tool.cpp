@@ -16,12 +16,15 @@ int run_help(const CommandLine& line, ToolIo& io) {
   return kExitOk;
 }
 
-// Options other than --config and --help belong to `new` alone.
-std::optional<std::string> foreign_option(const CommandLine& line) {
+// Options other than --config and --help belong to `new` alone: a usage error elsewhere.
+MaybeFailure check_options_apply(const CommandLine& line) {
   if (line.command == "new") return std::nullopt;
-  if (line.flags.count("force") != 0) return "--force";
+  const auto foreign = [&](const std::string& option) {
+    return Failure{option + " does not apply to " + line.command};
+  };
+  if (line.flags.count("force") != 0) return foreign("--force");
   for (const auto& [name, value] : line.values) {
-    if (name != "config") return "--" + name;
+    if (name != "config") return foreign("--" + name);
   }
   return std::nullopt;
 }
@@ -30,8 +33,8 @@ std::optional<std::string> foreign_option(const CommandLine& line) {
 
 int run_tool(const std::vector<std::string>& arguments, ToolIo& io) {
   CommandLine line;
-  if (std::optional<std::string> error = parse_command_line(arguments, line)) {
-    return bad_use(io, is_command(line.command) ? line.command : "", *error);
+  if (MaybeFailure error = parse_command_line(arguments, line)) {
+    return bad_use(io, is_command(line.command) ? line.command : "", error->message);
   }
   if (line.flags.count("version") != 0) {
     io.out << kToolName << ' ' << kVersion << "\n"
@@ -52,14 +55,14 @@ int run_tool(const std::vector<std::string>& arguments, ToolIo& io) {
     print_help(io.out, line.command);
     return kExitOk;
   }
-  if (std::optional<std::string> option = foreign_option(line)) {
-    return bad_use(io, line.command, *option + " does not apply to " + line.command);
+  if (MaybeFailure error = check_options_apply(line)) {
+    return bad_use(io, line.command, error->message);
   }
 
   const auto config = line.values.find("config");
   const std::optional<std::string> config_file =
       config == line.values.end() ? std::nullopt : std::optional<std::string>(config->second);
-  if (std::optional<std::string> error = load_tool_settings(config_file)) return refuse(io, *error);
+  if (MaybeFailure error = load_tool_settings(config_file)) return refuse(io, error->message);
 
   if (line.command == "new") return run_new(line, io);
   if (line.command == "scramble") return run_scramble(line, io);

@@ -7,22 +7,22 @@
 
 namespace kolvameno::tool {
 
-std::optional<std::string> load_tool_settings(const std::optional<std::string>& config_file) {
+MaybeFailure load_tool_settings(const std::optional<std::string>& config_file) {
   if (!config_file) {
     if (MaybeFailure failure = load_settings()) {
-      return "settings beside " + std::string(kToolName) + ": " + failure->message;
+      return Failure{"settings beside " + std::string(kToolName) + ": " + failure->message};
     }
     return std::nullopt;
   }
   // Read whole within the bound of a settings file, as the sensor reads its own.
   platform::FileContent content = platform::read_regular_file(*config_file, kSettingsFileLimit);
   if (!content.bytes) {
-    return "cannot read the settings file " + *config_file + ": it " + content.reason;
+    return Failure{"cannot read the settings file " + *config_file + ": it " + content.reason};
   }
   const std::string& text = *content.bytes;
   Settings loaded;
   // The sensor's message, naming the file read.
-  if (MaybeFailure failure = parse_settings(text, loaded, *config_file)) return failure->message;
+  if (MaybeFailure failure = parse_settings(text, loaded, *config_file)) return failure;
   apply_settings(loaded);
   return std::nullopt;
 }

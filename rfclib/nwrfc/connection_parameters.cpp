@@ -1,8 +1,8 @@
 #include "rfclib/nwrfc/connection_parameters.h"
 
 #include "base/ascii.h"
+#include "base/secret.h"
 #include "rfclib/nwrfc/sap_text.h"
-#include "rfclib/wipe.h"
 
 namespace rfc32::nwrfc {
 
@@ -90,7 +90,7 @@ ParameterBlock::ParameterBlock(const std::vector<NamedValue>& parameters) {
 }
 
 ParameterBlock::~ParameterBlock() {
-  for (std::u16string& text : texts_) wipe(text);
+  for (std::u16string& text : texts_) kolvameno::wipe(text);
 }
 
 }  // namespace rfc32::nwrfc

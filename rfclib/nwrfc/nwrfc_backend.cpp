@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/secret.h"
 #include "rfclib/backend.h"
 #include "rfclib/error_handler.h"
 #include "rfclib/internal_tables.h"
@@ -136,7 +137,7 @@ RfcHandle NwRfcBackend::open(const OpenRequest& request, const Timeouts& timeout
   auto job = std::make_shared<OpenJob>();
   job->sdk = &sdk_;
   job->parameters = std::make_unique<ParameterBlock>(*parameters);
-  for (NamedValue& parameter : *parameters) wipe(parameter.value);
+  for (NamedValue& parameter : *parameters) kolvameno::wipe(parameter.value);
 
   const int limit_ms = timeouts.connect_ms + timeouts.call_ms;
   const ErrorRecord late = {"RFC_ERROR_TIMEOUT", "NO ANSWER",

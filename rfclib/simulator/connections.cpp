@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/secret.h"
 #include "rfclib/last_error.h"
 #include "rfclib/protocol/group_query.h"
 #include "rfclib/protocol/messages.h"
 #include "rfclib/simulator/read_failure.h"
 #include "rfclib/simulator/routing.h"
-#include "rfclib/wipe.h"
 
 namespace rfc32::simulator {
 
@@ -61,11 +61,11 @@ RfcHandle log_on(std::unique_ptr<Connection> connection, protocol::Logon& logon,
   const std::string who = " client " + logon.client + " user " + logon.user;
   platform::SocketError error;
   std::string payload = protocol::encode(logon);
-  wipe(logon.password);
+  kolvameno::wipe(logon.password);
   const Clock::time_point due = answer_due(timeouts.call_ms);
   const bool sent = protocol::send_frame(connection->socket, protocol::FrameType::Logon, payload,
                                          ms_until(due), error);
-  wipe(payload);
+  kolvameno::wipe(payload);
   if (!sent) {
     record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
                     error.text + ": connection broken at the logon, partner " + partner, where});

@@ -1,12 +1,11 @@
 #include "config/settings.h"
 
-#include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "base/ascii.h"
+#include "base/key_value.h"
 #include "base/platform/files.h"
 #include "base/platform/installation.h"
 #include "report/messages.h"
@@ -18,13 +17,6 @@ namespace {
 Settings& current() {
   static Settings state;
   return state;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 int hex_digit(char c) {
@@ -76,30 +68,12 @@ std::optional<bool> yes_or_no(std::string_view value) {
   return std::nullopt;
 }
 
-// One "Key=Value" line of the file, or nothing for a blank line or a comment.
-struct SettingLine {
-  bool malformed = false;
-  std::string_view key;
-  std::string_view value;
-};
-
-std::optional<SettingLine> setting_line(std::string_view line, int line_number) {
-  // An editor may put a byte-order mark in front of the first line.
-  if (line_number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  line = trimmed(line);
-  if (line.empty() || line.front() == ';' || line.front() == '#') return std::nullopt;
-  SettingLine setting;
-  const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) {
-    setting.malformed = true;
-    return setting;
-  }
-  setting.key = trimmed(line.substr(0, equals));
-  setting.value = trimmed(line.substr(equals + 1));
-  setting.malformed = setting.key.empty();
-  return setting;
-}
+// Kolvameno.cfg's lines; an editor may put a byte-order mark in front of the first. A repeated
+// key is refused after the check that it is a key of the settings at all.
+constexpr KeyValueFormat kSettingsFormat{.comment_marks = ";#",
+                                         .key_case = KeyCase::Any,
+                                         .repeated_keys = RepeatedKeys::Marked,
+                                         .skip_bom = true};
 
 }  // namespace
 
@@ -107,26 +81,19 @@ const Settings& settings() { return current(); }
 
 MaybeFailure parse_settings(std::string_view text, Settings& out, std::string_view file_name) {
   Settings parsed;
-  std::set<std::string> seen;
-  int line_number = 0;
-  // Line by line, each up to its LF (a last line without one counts too).
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view raw_line = text.substr(start, end - start);
-    start = end + 1;
-    ++line_number;
-    const std::optional<SettingLine> line = setting_line(raw_line, line_number);
-    if (!line) continue;
-    if (line->malformed) return Failure{msg::settings_malformed_line(file_name, line_number)};
+  KeyValueReader reader(text, kSettingsFormat);
+  while (const std::optional<KeyValueLine> line = reader.next()) {
+    const int line_number = line->number;
+    if (line->kind != LineKind::Setting || line->key.empty()) {
+      return Failure{msg::settings_malformed_line(file_name, line_number)};
+    }
     const std::string_view key = line->key;
     const std::string_view value = line->value;
 
     const std::string name = setting_named(key);
     if (name.empty()) return Failure{msg::settings_unknown_key(file_name, line_number, key)};
     // OutputMode and outputmode, Drive.d and Drive.D, are the same setting.
-    if (!seen.insert(name).second) {
-      return Failure{msg::settings_duplicate_key(file_name, line_number, key)};
-    }
+    if (line->repeated) return Failure{msg::settings_duplicate_key(file_name, line_number, key)};
 
     if (name == "OutputMode") {
       const std::optional<OutputMode> mode = output_mode_from_name(value);
@@ -153,13 +120,9 @@ MaybeFailure parse_settings(std::string_view text, Settings& out, std::string_vi
 }
 
 bool asks_for_strict(std::string_view text) {
-  int line_number = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::optional<SettingLine> line =
-        setting_line(text.substr(start, end - start), ++line_number);
-    start = end + 1;
-    if (line && !line->malformed && setting_named(line->key) == "Strict" &&
+  KeyValueReader reader(text, kSettingsFormat);
+  while (const std::optional<KeyValueLine> line = reader.next()) {
+    if (line->kind == LineKind::Setting && setting_named(line->key) == "Strict" &&
         yes_or_no(line->value) == true) {
       return true;
     }

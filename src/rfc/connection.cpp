@@ -43,7 +43,7 @@ bool is_library_config(const std::string& destination) {
 // half written; a copy that cannot be made in full (a full disk) leaves "SapRfc.ini" as it
 // was and gives false.
 bool copy_to_library_config(std::FILE* source) {
-  const std::optional<std::string> path = platform::native_path(kLibraryConfigFileName);
+  const std::optional<std::string> path = platform::native_path(kSapRfcIniName);
   if (!path) return false;
   platform::FileReplacement target(*path);
   if (target.file() == nullptr) return false;

@@ -1,22 +1,18 @@
 // Opening and closing the RFC connection to the system a profile describes.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
+#include "base/rfc_files.h"
 #include "config/system_profile.h"
 #include "rfc32.h"
 
 namespace kolvameno {
 
-// The per-destination configuration file and the library's configuration file, both in the
-// working directory.
-inline constexpr const char* kDestinationFilePrefix = "SapRfc.";
-inline constexpr const char* kLibraryConfigFileName = "SapRfc.ini";
-// The largest per-destination file copied. A larger one, or anything but a regular file
+// The per-destination file and SapRfc.ini lie in the working directory (base/rfc_files.h).
+// A per-destination file larger than kDestinationFileLimit, or anything but a regular file
 // under its name (a FIFO, a device: never waited for), counts as no per-destination file,
 // as one that cannot be opened does.
-inline constexpr std::uint64_t kDestinationFileLimit = 8u << 20;
 
 // Opens the connection: RfcOpenEx with the connect string when the per-destination file
 // "SapRfc." + destination lies in the working directory (it is first copied to

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/rfc_files.h"
+
 namespace kolvameno {
 
-inline constexpr const char* kTraceFileName = "Dev_Rfc.Trc";
 // Of a trace file only its last so many bytes are read, from the first line that begins
 // in them: the file grows by a block per failure (the item run never removes it) and the
 // last block decides, so a file of any size is read in the same short time. (A check's own

@@ -14,7 +14,7 @@
 
 #include "base/platform/path_mapping.h"
 #include "support/counted_listings.h"
-#include "failing_readdir.h"
+#include "support/failing_readdir.h"
 #include "support/temp_directory.h"
 
 namespace kolvameno::platform {

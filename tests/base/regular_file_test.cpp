@@ -8,7 +8,7 @@
 
 #include "base/platform/files.h"
 #include "base/platform/held_file.h"
-#include "base/special_files.h"
+#include "support/special_files.h"
 #include "support/temp_directory.h"
 
 namespace kolvameno::platform {

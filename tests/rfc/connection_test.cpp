@@ -5,9 +5,9 @@
 #include <climits>
 #include <filesystem>
 
-#include "base/special_files.h"
 #include "support/fake_rfc32.h"
 #include "support/full_profile.h"
+#include "support/special_files.h"
 #include "support/work_directory.h"
 
 namespace kolvameno {

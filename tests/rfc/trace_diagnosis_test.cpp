@@ -8,7 +8,7 @@
 
 #include "base/platform/process_id.h"
 
-#include "base/special_files.h"
+#include "support/special_files.h"
 #include "support/work_directory.h"
 
 namespace kolvameno {

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "base/special_files.h"
+#include "support/special_files.h"
 #include "rfclib/sim_fixture.h"
 
 namespace rfclib_test {

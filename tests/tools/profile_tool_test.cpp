@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/special_files.h"
+#include "support/special_files.h"
 #include "tools/tool.h"
 #include "config/password.h"
 #include "config/settings.h"

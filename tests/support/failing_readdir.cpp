@@ -1,4 +1,4 @@
-#include "failing_readdir.h"
+#include "support/failing_readdir.h"
 
 #include <cerrno>
 #include <cstring>
