@@ -37,13 +37,14 @@ std::optional<std::string> write_profile(const std::string& path, const std::str
 }
 
 // Reads the written file back with the sensor's reader, as the single run would.
-std::optional<std::string> read_back(const std::string& path, const SystemProfile& expected) {
+std::optional<std::string> read_back(const std::string& path, const SystemProfile& expected,
+                                     const PasswordKey& key) {
   std::FILE* opened = platform::open_regular_file(path, true, platform::kTextFileLimit).file;
   if (opened == nullptr) return "cannot read " + path + " back";
   platform::TextFile file(opened, platform::kTextFileLimit);
   SystemProfile read;
   if (MaybeFailure failure =
-          read_system_profile(file, kSingleRunPieceWidth, base_name(path), read)) {
+          read_system_profile(file, kSingleRunPieceWidth, base_name(path), key, read)) {
     return "the profile written does not read back: " + failure->message;
   }
   SystemProfile as_read = expected;
@@ -58,7 +59,7 @@ std::optional<std::string> read_back(const std::string& path, const SystemProfil
 
 }  // namespace
 
-int run_new(const CommandLine& line, ToolIo& io) {
+int run_new(const CommandLine& line, ToolIo& io, const Settings& settings) {
   if (line.operands.size() != 1) {
     return bad_use(io, "new", line.operands.empty() ? "new needs the profile FILE"
                                                     : "new takes one FILE");
@@ -103,13 +104,15 @@ int run_new(const CommandLine& line, ToolIo& io) {
   profile.password = std::move(*password);
 
   std::string text;
-  if (MaybeFailure refused = compose_profile(profile, settings().password_key, text)) {
+  if (MaybeFailure refused = compose_profile(profile, settings.password_key, text)) {
     return refuse(io, refused->message + "; nothing written");
   }
   if (std::optional<std::string> write_failure = write_profile(path, text, replace)) {
     return refuse(io, *write_failure);
   }
-  if (std::optional<std::string> mismatch = read_back(path, profile)) return refuse(io, *mismatch);
+  if (std::optional<std::string> mismatch = read_back(path, profile, settings.password_key)) {
+    return refuse(io, *mismatch);
+  }
   io.out << "Wrote the profile " << path << '\n';
   const std::string name = base_name(path);
   for (const std::string& warning : xml_warnings(profile, name)) {

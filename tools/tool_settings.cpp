@@ -7,9 +7,10 @@
 
 namespace kolvameno::tool {
 
-std::optional<std::string> load_tool_settings(const std::optional<std::string>& config_file) {
+std::optional<std::string> load_tool_settings(const std::optional<std::string>& config_file,
+                                              Settings& out) {
   if (!config_file) {
-    if (MaybeFailure failure = load_settings()) {
+    if (MaybeFailure failure = load_settings(out)) {
       return "settings beside " + std::string(kToolName) + ": " + failure->message;
     }
     return std::nullopt;
@@ -20,10 +21,9 @@ std::optional<std::string> load_tool_settings(const std::optional<std::string>& 
     return "cannot read the settings file " + *config_file + ": it " + content.reason;
   }
   const std::string& text = *content.bytes;
-  Settings loaded;
   // The sensor's message, naming the file read.
-  if (MaybeFailure failure = parse_settings(text, loaded, *config_file)) return failure->message;
-  apply_settings(loaded);
+  if (MaybeFailure failure = parse_settings(text, out, *config_file)) return failure->message;
+  apply_drive_directories(out);
   return std::nullopt;
 }
 
