@@ -43,7 +43,8 @@ int run_check(const CommandLine& line, ToolIo& io, const Settings& settings) {
 
   const std::string name = base_name(path);
   SystemProfile profile;
-  const MaybeFailure verdict = read_system_profile(file, kSingleRunPieceWidth, name, settings.password_key, profile);
+  const MaybeFailure verdict =
+      read_system_profile(file, kSingleRunPieceWidth, name, settings.password_key, profile);
   print_profile(io.out, profile);
   if (verdict) {
     io.out << verdict->message << '\n';
@@ -51,7 +52,8 @@ int run_check(const CommandLine& line, ToolIo& io, const Settings& settings) {
     // gives; nothing else in the file tells.
     if (verdict->message == msg::invalid_password(name) ||
         verdict->message == msg::wrong_password(name)) {
-      io.out << "Hint: the password does not descramble with " << key_source(line, settings.password_key)
+      io.out << "Hint: the password does not descramble with "
+             << key_source(line, settings.password_key)
              << ". A profile written under another PasswordKey reads so: check it with\n"
                 "--config naming the Kolvameno.cfg it was written with, or write it anew.\n";
     }

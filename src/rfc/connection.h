@@ -23,9 +23,9 @@ inline constexpr std::uint64_t kDestinationFileLimit = 8u << 20;
 // "SapRfc." + destination lies in the working directory (it is first copied to
 // "SapRfc.ini" and announced by a console line of `report` in every mode), otherwise RfcOpen
 // with the open-option record. The open works on copies of the profile's fields: the blank
-// extension of user and password never reaches `profile`. Returns 0 when no connection results, also
-// when "SapRfc.ini" cannot be written in full. A destination that holds '\', '/' or ':'
-// names no file in the working directory, so it has no per-destination file.
+// extension of user and password never reaches `profile`. Returns 0 when no connection
+// results, also when "SapRfc.ini" cannot be written in full. A destination that holds '\',
+// '/' or ':' names no file in the working directory, so it has no per-destination file.
 RfcHandle open_connection(const SystemProfile& profile, Report& report);
 
 // Looks for the per-destination file of `profile` as open_connection() will, and opens

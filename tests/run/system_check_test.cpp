@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "base/platform/files.h"
