@@ -35,12 +35,12 @@ const ProfileField* field_of(std::string_view line) {
 
 // Descrambles a "Password...:" value into the profile; a failure leaves Password as it was.
 MaybeFailure take_password(std::string_view value, const std::string& profile_name,
-                           SystemProfile& profile) {
+                           const PasswordKey& key, SystemProfile& profile) {
   if (value.empty()) {
     profile.password.clear();
     return std::nullopt;
   }
-  DescrambledPassword result = descramble_password(value, settings().password_key);
+  DescrambledPassword result = descramble_password(value, key);
   switch (result.verdict) {
     case PasswordVerdict::Ok:
       profile.password = std::move(result.password);
@@ -67,7 +67,8 @@ MaybeFailure completeness(const SystemProfile& profile, const std::string& profi
 const std::array<ProfileField, 11>& profile_fields() { return kFields; }
 
 MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_width,
-                                 const std::string& profile_name, SystemProfile& profile) {
+                                 const std::string& profile_name, const PasswordKey& key,
+                                 SystemProfile& profile) {
   MaybeFailure first_password_failure;
   std::string line;
   while (file.read_piece(piece_width, line)) {
@@ -78,7 +79,7 @@ MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_wid
             ? std::string_view(line).substr(kProfileValueStart, kProfileValueLength)
             : std::string_view();
     if (f->field == &SystemProfile::password) {
-      MaybeFailure failure = take_password(value, profile_name, profile);
+      MaybeFailure failure = take_password(value, profile_name, key, profile);
       if (failure && !first_password_failure) first_password_failure = std::move(failure);
       continue;
     }
