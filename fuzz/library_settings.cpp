@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "base/ascii.h"
-#include "rfclib/connect_string.h"
-#include "rfclib/library_settings.h"
-#include "rfclib/open_request.h"
-#include "rfclib/saprfc_ini.h"
+#include "rfclib/core/connect_string.h"
+#include "rfclib/core/library_settings.h"
+#include "rfclib/core/open_request.h"
+#include "rfclib/core/saprfc_ini.h"
 #include "rfclib/simulator/routing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 
 #include "base/ascii.h"
 #include "rfclib/nwrfc/sap_text.h"
-#include "rfclib/wipe.h"
+#include "rfclib/core/wipe.h"
 
 namespace rfc32::nwrfc {
 

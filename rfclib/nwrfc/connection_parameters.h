@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "rfclib/nwrfc/sdk.h"
-#include "rfclib/open_request.h"
+#include "rfclib/core/open_request.h"
 
 namespace rfc32::nwrfc {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "rfclib/nwrfc/sdk.h"
-#include "rfclib/structures.h"
+#include "rfclib/core/structures.h"
 
 namespace rfc32::nwrfc {
 

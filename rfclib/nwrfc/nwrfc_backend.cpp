@@ -11,17 +11,17 @@
 #include <optional>
 #include <vector>
 
-#include "rfclib/backend.h"
-#include "rfclib/error_handler.h"
-#include "rfclib/internal_tables.h"
+#include "rfclib/core/backend.h"
+#include "rfclib/core/error_handler.h"
+#include "rfclib/core/internal_tables.h"
 #include "rfclib/nwrfc/bounded_call.h"
 #include "rfclib/nwrfc/call_job.h"
 #include "rfclib/nwrfc/connection_parameters.h"
 #include "rfclib/nwrfc/sap_text.h"
 #include "rfclib/nwrfc/sdk_errors.h"
 #include "rfclib/nwrfc/sdk_library.h"
-#include "rfclib/parameter_lists.h"
-#include "rfclib/structures.h"
+#include "rfclib/core/parameter_lists.h"
+#include "rfclib/core/structures.h"
 
 namespace rfc32 {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 #include "rfclib/protocol/group_query.h"
 #include "rfclib/protocol/messages.h"
 #include "rfclib/simulator/read_failure.h"
 #include "rfclib/simulator/routing.h"
-#include "rfclib/wipe.h"
+#include "rfclib/core/wipe.h"
 
 namespace rfc32::simulator {
 

@@ -6,8 +6,8 @@
 
 #include "base/platform/socket.h"
 #include "rfc32.h"
-#include "rfclib/library_settings.h"
-#include "rfclib/open_request.h"
+#include "rfclib/core/library_settings.h"
+#include "rfclib/core/open_request.h"
 #include "rfclib/protocol/frame.h"
 
 namespace rfc32::simulator {

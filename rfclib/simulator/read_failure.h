@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/platform/socket.h"
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 #include "rfclib/protocol/frame.h"
 
 namespace rfc32::simulator {

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "rfclib/call_outcome.h"
-#include "rfclib/error_handler.h"
-#include "rfclib/internal_tables.h"
-#include "rfclib/last_error.h"
-#include "rfclib/parameter_lists.h"
+#include "rfclib/core/call_outcome.h"
+#include "rfclib/core/error_handler.h"
+#include "rfclib/core/internal_tables.h"
+#include "rfclib/core/last_error.h"
+#include "rfclib/core/parameter_lists.h"
 #include "rfclib/protocol/messages.h"
 #include "rfclib/simulator/connections.h"
 #include "rfclib/simulator/read_failure.h"
-#include "rfclib/structures.h"
+#include "rfclib/core/structures.h"
 
 namespace rfc32::simulator {
 

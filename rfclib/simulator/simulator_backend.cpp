@@ -1,6 +1,6 @@
 // The simulator backend: the operations of rfc32.h over the protocol of docs/protocol.md, to
 // the systems sapsim plays.
-#include "rfclib/backend.h"
+#include "rfclib/core/backend.h"
 #include "rfclib/simulator/connections.h"
 #include "rfclib/simulator/remote_call.h"
 

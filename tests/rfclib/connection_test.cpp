@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "base/special_files.h"
-#include "rfclib/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace rfclib_test {
 namespace {

@@ -1,5 +1,5 @@
 // RfcCall and RfcReceive against the outcomes a simulated system can give.
-#include "rfclib/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace rfclib_test {
 namespace {

@@ -1,12 +1,12 @@
 // What the library reads: its settings file, connect strings, SapRfc.ini, gateway services.
 #include <gtest/gtest.h>
 
-#include "rfclib/connect_string.h"
-#include "rfclib/library_settings.h"
-#include "rfclib/saprfc_ini.h"
-#include "rfclib/sim_fixture.h"
+#include "rfclib/core/connect_string.h"
+#include "rfclib/core/library_settings.h"
+#include "rfclib/core/saprfc_ini.h"
+#include "support/sim_fixture.h"
 #include "rfclib/simulator/routing.h"
-#include "rfclib/trace_file.h"
+#include "rfclib/core/trace_file.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "rfclib/open_request.h"
+#include "rfclib/core/open_request.h"
 
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "rfclib/connect_string.h"
-#include "rfclib/saprfc_ini.h"
+#include "rfclib/core/connect_string.h"
+#include "rfclib/core/saprfc_ini.h"
 
 namespace rfc32 {
 

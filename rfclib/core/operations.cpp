@@ -1,11 +1,11 @@
 // The operations of rfc32.h that talk to a system: the open builds its request, the backend
 // that Rfc32.cfg chooses carries it out (backend.h).
 #include "rfc32.h"
-#include "rfclib/backend.h"
-#include "rfclib/last_error.h"
-#include "rfclib/library_settings.h"
-#include "rfclib/open_request.h"
-#include "rfclib/parameter_lists.h"
+#include "rfclib/core/backend.h"
+#include "rfclib/core/last_error.h"
+#include "rfclib/core/library_settings.h"
+#include "rfclib/core/open_request.h"
+#include "rfclib/core/parameter_lists.h"
 
 namespace rfc32 {
 

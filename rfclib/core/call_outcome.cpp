@@ -1,4 +1,4 @@
-#include "rfclib/call_outcome.h"
+#include "rfclib/core/call_outcome.h"
 
 #include "rfc32.h"
 

@@ -1,6 +1,6 @@
-#include "rfclib/error_handler.h"
+#include "rfclib/core/error_handler.h"
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 
 namespace rfc32 {
 

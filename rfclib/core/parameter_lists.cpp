@@ -1,6 +1,6 @@
-#include "rfclib/parameter_lists.h"
+#include "rfclib/core/parameter_lists.h"
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 
 namespace rfc32 {
 

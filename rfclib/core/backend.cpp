@@ -1,4 +1,4 @@
-#include "rfclib/backend.h"
+#include "rfclib/core/backend.h"
 
 #include <optional>
 
@@ -38,7 +38,7 @@ Backend* chosen_backend(const LibrarySettings& settings, ErrorRecord& failure) {
 
 Backend* active_backend() { return choice().backend.get(); }
 
-void forget_backend() {
+void reset_backend() {
   Choice& made = choice();
   if (made.backend) made.backend->close_all();
   made.backend.reset();

@@ -1,9 +1,9 @@
-#include "rfclib/structures.h"
+#include "rfclib/core/structures.h"
 
 #include <cstdint>
 #include <deque>
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 
 namespace rfc32 {
 

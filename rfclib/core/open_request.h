@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "rfc32.h"
-#include "rfclib/last_error.h"
-#include "rfclib/wipe.h"
+#include "rfclib/core/last_error.h"
+#include "rfclib/core/wipe.h"
 
 namespace rfc32 {
 

@@ -1,10 +1,10 @@
-#include "rfclib/internal_tables.h"
+#include "rfclib/core/internal_tables.h"
 
 #include <limits>
 #include <memory>
 #include <unordered_set>
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 
 struct RfcInternalTable {
   std::string name;

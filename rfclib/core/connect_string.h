@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "rfclib/wipe.h"
+#include "rfclib/core/wipe.h"
 
 namespace rfc32 {
 

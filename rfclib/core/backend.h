@@ -14,9 +14,9 @@
 #include <string>
 
 #include "rfc32.h"
-#include "rfclib/last_error.h"
-#include "rfclib/library_settings.h"
-#include "rfclib/open_request.h"
+#include "rfclib/core/last_error.h"
+#include "rfclib/core/library_settings.h"
+#include "rfclib/core/open_request.h"
 
 namespace rfc32 {
 
@@ -50,7 +50,7 @@ Backend* active_backend();
 
 // For tests: closes every connection and forgets the backend, so that the next open chooses
 // anew (after override_settings()).
-void forget_backend();
+void reset_backend();
 
 // The backends, made by chosen_backend(). The NwRfc backend loads the SDK (at most once for
 // the process); null, with `failure`, when it cannot.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 
 namespace rfc32 {
 

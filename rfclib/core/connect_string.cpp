@@ -1,4 +1,4 @@
-#include "rfclib/connect_string.h"
+#include "rfclib/core/connect_string.h"
 
 #include "base/ascii.h"
 

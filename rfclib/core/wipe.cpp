@@ -1,4 +1,4 @@
-#include "rfclib/wipe.h"
+#include "rfclib/core/wipe.h"
 
 namespace rfc32 {
 

@@ -1,4 +1,4 @@
-#include "rfclib/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "base/platform/shared_library.h"
-#include "rfclib/backend.h"
-#include "rfclib/internal_tables.h"
-#include "rfclib/library_settings.h"
+#include "rfclib/core/backend.h"
+#include "rfclib/core/internal_tables.h"
+#include "rfclib/core/library_settings.h"
 
 namespace rfclib_test {
 
@@ -95,12 +95,12 @@ void NwRfcTest::SetUp() {
   settings.backend = rfc32::BackendKind::NwRfc;
   settings.nwrfc_library = standin_library();
   rfc32::override_settings(settings);
-  rfc32::forget_backend();
+  rfc32::reset_backend();
 }
 
 void NwRfcTest::TearDown() {
   SimTest::TearDown();
-  rfc32::forget_backend();
+  rfc32::reset_backend();
   rfc32::LibrarySettings settings;
   settings.timeouts = {kConnectTimeoutMs, kCallTimeoutMs};
   rfc32::override_settings(settings);
