@@ -1,11 +1,11 @@
-// The operations of rfc32.h that talk to a system: the open builds its request, the backend
-// that Rfc32.cfg chooses carries it out (backend.h).
+// The operations of rfc32.h that open and close connections: the open builds its request,
+// the backend that Rfc32.cfg chooses opens it (backend.h), the handle table keeps it.
 #include "rfc32.h"
 #include "rfclib/core/backend.h"
+#include "rfclib/core/error_texts.h"
 #include "rfclib/core/last_error.h"
 #include "rfclib/core/library_settings.h"
 #include "rfclib/core/open_request.h"
-#include "rfclib/core/parameter_lists.h"
 
 namespace rfc32 {
 
@@ -21,18 +21,17 @@ RfcHandle open_request(const OpenRequest& request) {
   std::string settings_error;
   const auto settings = current_settings(settings_error);
   if (!settings) {
-    record_failure({"RFC_ERROR_CONFIGURATION", "INVALID SETTINGS", settings_error,
-                    request.operation});
+    record_failure(settings_refused(settings_error, request.operation));
     return 0;
   }
-  ErrorRecord failure;
-  Backend* backend = chosen_backend(*settings, failure);
-  if (backend == nullptr) {
-    failure.internal_status = request.operation;
-    record_failure(std::move(failure));
+  auto backend = chosen_backend(*settings);
+  if (!backend) {
+    backend.error().internal_status = request.operation;
+    record_failure(std::move(backend.error()));
     return 0;
   }
-  return backend->open(request, settings->timeouts);
+  std::shared_ptr<Connection> connection = (*backend)->open(request, settings->timeouts);
+  return connection ? open_connections().add(std::move(connection)) : 0;
 }
 
 }  // namespace
@@ -41,10 +40,9 @@ RfcHandle open_request(const OpenRequest& request) {
 
 extern "C" RfcHandle RfcOpen(const RfcOpenOptions* options) {
   using namespace rfc32;
-  ErrorRecord failure;
-  const auto request = request_from_options(options, failure);
+  auto request = request_from_options(options);
   if (!request) {
-    record_failure(std::move(failure));
+    record_failure(std::move(request.error()));
     return 0;
   }
   return open_request(*request);
@@ -52,10 +50,9 @@ extern "C" RfcHandle RfcOpen(const RfcOpenOptions* options) {
 
 extern "C" RfcHandle RfcOpenEx(const char* connect_string, RfcErrorInfo* error_info) {
   using namespace rfc32;
-  ErrorRecord failure;
-  const auto request = request_from_connect_string(connect_string, failure);
+  auto request = request_from_connect_string(connect_string);
   if (!request) {
-    record_failure(std::move(failure));
+    record_failure(std::move(request.error()));
     fill_error_info(error_info);
     return 0;
   }
@@ -65,29 +62,8 @@ extern "C" RfcHandle RfcOpenEx(const char* connect_string, RfcErrorInfo* error_i
 }
 
 extern "C" void RfcClose(RfcHandle handle) {
-  rfc32::Backend* backend = rfc32::active_backend();
-  if (backend == nullptr) return;
   if (handle == 0)
-    backend->close_all();
+    rfc32::open_connections().close_all();
   else
-    backend->close(handle);
-}
-
-extern "C" int RfcCall(RfcHandle handle, const char* function, const RfcParameter* exporting,
-                       RfcTable* tables) {
-  rfc32::Backend* backend = rfc32::active_backend();
-  if (backend == nullptr) return rfc32::refuse_call("RfcCall", "no open connection with this handle");
-  return backend->call(handle, function, exporting, tables);
-}
-
-extern "C" int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* tables,
-                          char** exception) {
-  // An empty exception text until the backend has one: the caller never finds its pointer
-  // left unset, whatever the call fails of (a broken connection, an unknown handle).
-  static char no_exception[1] = "";
-  if (exception != nullptr) *exception = no_exception;
-  rfc32::Backend* backend = rfc32::active_backend();
-  if (backend == nullptr)
-    return rfc32::refuse_call("RfcReceive", "no open connection with this handle");
-  return backend->receive(handle, importing, tables, exception);
+    rfc32::open_connections().close(handle);
 }

@@ -147,9 +147,8 @@ class ConnectString : public ::testing::TestWithParam<ConnectCase> {};
 
 TEST_P(ConnectString, FieldsAreFoundAndUnquotedValuesKeptWhole) {
   const ConnectCase& c = GetParam();
-  std::string error;
-  const auto fields = rfc32::parse_connect_string(c.text, error);
-  ASSERT_TRUE(fields) << error;
+  const auto fields = rfc32::parse_connect_string(c.text);
+  ASSERT_TRUE(fields) << fields.error().message;
   EXPECT_EQ(fields->client, c.client);
   EXPECT_EQ(fields->user, c.user);
   EXPECT_EQ(fields->password, c.password);
