@@ -22,6 +22,11 @@ class Connection {
 
   // The partner in messages: "host:port", or as the backend names it.
   const std::string& partner() const { return partner_; }
+  // The internal status of a failure of `operation` on this connection: "RfcReceive partner
+  // 127.0.0.1:3300".
+  std::string where(const char* operation) const {
+    return std::string(operation) + " partner " + partner_;
+  }
 
   // No more calls: the connection broke, its partner closed it or a call on it was given up.
   // A later call on it fails at once, and RfcClose sends no logoff. The transport marks it,

@@ -42,9 +42,9 @@ ErrorRecord destination_refused(std::string status, std::string message, std::st
   return {kConfiguration, std::move(status), std::move(message), std::move(where)};
 }
 
-ErrorRecord broken_already(const std::string& partner, const char* operation) {
+ErrorRecord broken_already(const std::string& partner, std::string where) {
   return {kCommunication, "CONNECTION BROKEN", "connection broken already, partner " + partner,
-          std::string(operation) + " partner " + partner};
+          std::move(where)};
 }
 
 ErrorRecord not_connected(const kolvameno::platform::SocketError& error, int timeout_ms,

@@ -36,7 +36,7 @@ ErrorRecord destination_refused(std::string status, std::string message, std::st
 // (record_failure).
 
 // A call on a connection that broke before.
-ErrorRecord broken_already(const std::string& partner, const char* operation);
+ErrorRecord broken_already(const std::string& partner, std::string where);
 // No connection to `whom` ("partner host:port", "message server host:port"): refused,
 // unreachable, or not made within the connect timeout.
 ErrorRecord not_connected(const kolvameno::platform::SocketError& error, int timeout_ms,

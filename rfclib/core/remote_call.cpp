@@ -28,7 +28,7 @@ int refuse(ErrorRecord refusal) {
 // A call on a connection that broke before: a failure of the connection (recorded, the
 // handler told), not misuse.
 int refuse_broken(const Connection& connection, const char* operation) {
-  record_failure(broken_already(connection.partner(), operation));
+  record_failure(broken_already(connection.partner(), connection.where(operation)));
   tell_error_handler(operation);
   return RFC_FAILURE;
 }

@@ -111,8 +111,8 @@ Answer SdkConnection::receive(const CallRequest& call, const std::vector<Field>&
     job->line_lengths.push_back(table.line_length);
   }
 
-  const ErrorRecord late = no_answer(call.function, call_timeout_ms_, partner(),
-                                     "RfcReceive partner " + partner());
+  const ErrorRecord late =
+      no_answer(call.function, call_timeout_ms_, partner(), where("RfcReceive"));
   // The SDK still waits on a connection whose call is late: it is never touched again. (It
   // is marked so before the handler is told, which may close every connection.)
   const auto give_up = [this] { mark_broken(); };
@@ -131,11 +131,11 @@ Answer SdkConnection::receive(const CallRequest& call, const std::vector<Field>&
 }
 
 Answer SdkConnection::answer_of(const CallJob& job) {
-  const std::string where = "RfcReceive partner " + partner() + " function " + job.shape.function;
+  const std::string at = where("RfcReceive") + " function " + job.shape.function;
   if (job.stage != CallJob::Stage::Invoke && job.stage != CallJob::Stage::Done) {
     // A failure of the library's own work around the call: the connection stays as it is.
-    return failed_answer(job.problem.empty() ? sdk_failure(job.error, where)
-                                             : invalid_answer(job.problem, where),
+    return failed_answer(job.problem.empty() ? sdk_failure(job.error, at)
+                                             : invalid_answer(job.problem, at),
                          false);
   }
   Answer answer;
@@ -143,7 +143,7 @@ Answer SdkConnection::answer_of(const CallJob& job) {
     const CallOutcome outcome = call_outcome(job.rc, job.error.group);
     answer.code = outcome.code;
     if (outcome.key_is_exception) answer.exception = exception_text(job.error);
-    answer.failure = call_failure(job.shape.function, outcome, job.error, where);
+    answer.failure = call_failure(job.shape.function, outcome, job.error, at);
     if (outcome.connection_closed) mark_broken();
     answer.connection_broke = outcome.connection_broken;
     return answer;
@@ -159,13 +159,12 @@ void SdkConnection::log_off() {
   auto job = std::make_shared<CloseJob>();
   job->sdk = &sdk_;
   job->connection = handle_;
-  const std::string where = "RfcClose partner " + partner();
-  const ErrorRecord late = no_answer("the logoff", call_timeout_ms_, partner(), where);
+  const ErrorRecord late = no_answer("the logoff", call_timeout_ms_, partner(), where("RfcClose"));
   switch (run_bounded(
       [job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
       call_timeout_ms_, at_deadline(late, "RfcClose"))) {
     case Bounded::InTime:
-      if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where));
+      if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where("RfcClose")));
       return;
     case Bounded::Late:
       return;

@@ -22,10 +22,6 @@ SimulatorConnection::SimulatorConnection(std::string partner, platform::Socket s
                                          int call_timeout_ms)
     : Connection(std::move(partner)), socket_(std::move(socket)), call_timeout_ms_(call_timeout_ms) {}
 
-std::string SimulatorConnection::where(const char* operation) const {
-  return std::string(operation) + " partner " + partner();
-}
-
 void SimulatorConnection::lose() {
   socket_.close();
   mark_broken();

@@ -38,8 +38,6 @@ class SimulatorConnection final : public Connection {
   void log_off() override;
 
  private:
-  // The internal status of a failure of `operation` on this connection.
-  std::string where(const char* operation) const;
   // The connection cannot go on: its socket is closed and it is marked broken.
   void lose();
 
