@@ -1,8 +1,8 @@
 #include "rfclib/nwrfc/connection_parameters.h"
 
 #include "base/ascii.h"
-#include "rfclib/nwrfc/sap_text.h"
 #include "rfclib/core/wipe.h"
+#include "rfclib/nwrfc/sap_text.h"
 
 namespace rfc32::nwrfc {
 

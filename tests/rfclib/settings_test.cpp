@@ -4,9 +4,9 @@
 #include "rfclib/core/connect_string.h"
 #include "rfclib/core/library_settings.h"
 #include "rfclib/core/saprfc_ini.h"
-#include "support/sim_fixture.h"
-#include "rfclib/simulator/routing.h"
 #include "rfclib/core/trace_file.h"
+#include "rfclib/simulator/routing.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
