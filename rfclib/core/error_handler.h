@@ -11,6 +11,6 @@ RfcErrorHandler error_handler();
 
 // Calls the installed handler, if any, with `operation`. The sensor's handler does not
 // return; when one does, so does this.
-void tell_error_handler(const char* operation);
+[[gnu::cold]] void tell_error_handler(const char* operation);
 
 }  // namespace rfc32

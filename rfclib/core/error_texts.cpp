@@ -93,7 +93,8 @@ ErrorRecord broken_during(const std::string& error, std::string_view what,
 
 ErrorRecord malformed_answer(std::string_view what, const std::string& partner, std::string where) {
   return {kProtocol, "MALFORMED ANSWER",
-          "malformed answer to " + std::string(what) + " from partner " + partner, std::move(where)};
+          "malformed answer to " + std::string(what) + " from partner " + partner,
+          std::move(where)};
 }
 
 ErrorRecord misfit_lines(const std::string& table, const std::string& partner, std::string where) {

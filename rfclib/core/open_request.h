@@ -74,7 +74,7 @@ Expected<void> route_request(const Destination& entry, OpenRequest& request);
 
 // The failure of a request that a backend cannot open (no route, a kind it cannot reach):
 // a misuse of the record for RfcOpen, a destination not usable for RfcOpenEx.
-ErrorRecord request_refused(const OpenRequest& request, std::string message);
+[[gnu::cold]] ErrorRecord request_refused(const OpenRequest& request, std::string message);
 
 // Where a request is opened, for the internal status and the trace: "RfcOpen", or
 // "RfcOpenEx destination PRD".

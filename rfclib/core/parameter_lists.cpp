@@ -37,8 +37,11 @@ Expected<Field> read_value(const RfcParameter& parameter, const char* operation,
 Expected<CallTable> read_table(const RfcTable& entry, const CallLimits& limits) {
   CallTable table;
   table.name = name_of(entry.name, entry.name_length);
-  const auto refuse = [](std::string message) { return call_refused("RfcCall", std::move(message)); };
-  if (!table_alive(entry.table)) return refuse("table " + table.name + " is no open internal table");
+  const auto refuse = [](std::string message) {
+    return call_refused("RfcCall", std::move(message));
+  };
+  if (!table_alive(entry.table))
+    return refuse("table " + table.name + " is no open internal table");
   table.line = entry.line_type != 0 ? find_structure(entry.line_type) : nullptr;
   if (table.line == nullptr && (entry.line_type != 0 || limits.text_line_structures))
     return refuse("table " + table.name + " names no installed line structure");

@@ -73,7 +73,7 @@ struct Answer {
 };
 
 // An answer without anything for the caller: RFC_FAILURE and `failure`.
-Answer failed_answer(std::optional<ErrorRecord> failure, bool connection_broke);
+[[gnu::cold]] Answer failed_answer(std::optional<ErrorRecord> failure, bool connection_broke);
 
 // What a backend's transport cannot carry, beyond what every call must be; the shared checks
 // refuse it as misuse, in the library's words.

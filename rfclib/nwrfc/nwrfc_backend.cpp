@@ -26,7 +26,10 @@ namespace {
 // What the SDK's descriptions and calls can carry: character and numeric values, tables of
 // installed structures of character and numeric fields, sent without lines, names as long as
 // the SDK's descriptions hold.
-constexpr CallLimits kSdkLimits{true, 30, true, true};
+constexpr CallLimits kSdkLimits{.text_exporting_only = true,
+                                .longest_name = 30,
+                                .text_line_structures = true,
+                                .tables_without_lines = true};
 
 // The open, as the worker thread carries it out; left to run past its timeout, it closes the
 // connection it gets itself.

@@ -20,7 +20,9 @@ int ms_until(Clock::time_point due) {
 
 SimulatorConnection::SimulatorConnection(std::string partner, platform::Socket socket,
                                          int call_timeout_ms)
-    : Connection(std::move(partner)), socket_(std::move(socket)), call_timeout_ms_(call_timeout_ms) {}
+    : Connection(std::move(partner)),
+      socket_(std::move(socket)),
+      call_timeout_ms_(call_timeout_ms) {}
 
 void SimulatorConnection::lose() {
   socket_.close();

@@ -27,7 +27,8 @@ int ms_until(Clock::time_point due);
 class SimulatorConnection final : public Connection {
  public:
   // A connection made to `partner` ("host:port" as routed), not yet logged on.
-  SimulatorConnection(std::string partner, kolvameno::platform::Socket socket, int call_timeout_ms);
+  SimulatorConnection(std::string partner, kolvameno::platform::Socket socket,
+                      int call_timeout_ms);
 
   // Sends the logon and reads its answer: whether the system accepted it. A failure is
   // recorded, with `where` and the client and user as its internal status.

@@ -14,7 +14,7 @@ namespace rfc32::simulator {
 // The failure of a read of the answer to `what` ("the logon", "the logoff", or the function
 // called) that ended with `status`; an answer that arrived but is no answer to it counts as
 // malformed. `where` is the internal status.
-ErrorRecord read_failure(kolvameno::protocol::ReadStatus status,
+[[gnu::cold]] ErrorRecord read_failure(kolvameno::protocol::ReadStatus status,
                          const kolvameno::platform::SocketError& error,
                          const std::string& partner, int timeout_ms, std::string_view what,
                          std::string where);

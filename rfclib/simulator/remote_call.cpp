@@ -94,11 +94,13 @@ Answer SimulatorConnection::receive(const CallRequest& call, const std::vector<F
   answer.code = result.code;
   if (result.code == RFC_EXCEPTION || result.code == RFC_SYS_EXCEPTION)
     answer.exception = result.text;
-  answer.failure = outcome_error(call.function, result.code, result.text,
-                                 where("RfcReceive") + " function " + call.function);
+  if (result.code != RFC_OK)
+    answer.failure = outcome_error(call.function, result.code, result.text,
+                                   where("RfcReceive") + " function " + call.function);
   for (const Field& wanted : importing)
     for (const protocol::Value& value : result.importing)
-      if (value.name == wanted.name) answer.importing.push_back({wanted.name, value_for(wanted, value.bytes)});
+      if (value.name == wanted.name)
+        answer.importing.push_back({wanted.name, value_for(wanted, value.bytes)});
   for (protocol::Table& table : result.tables)
     answer.tables.push_back({std::move(table.name), table.line_length, std::move(table.lines)});
   return answer;
