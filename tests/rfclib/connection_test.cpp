@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/sim_fixture.h"
 #include "support/special_files.h"
-#include "rfclib/sim_fixture.h"
 
 namespace rfclib_test {
 namespace {

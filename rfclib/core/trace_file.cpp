@@ -1,4 +1,4 @@
-#include "rfclib/trace_file.h"
+#include "rfclib/core/trace_file.h"
 
 #include <ctime>
 

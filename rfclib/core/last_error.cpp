@@ -1,10 +1,10 @@
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 
 #include <cstring>
 #include <optional>
 
 #include "rfc32.h"
-#include "rfclib/trace_file.h"
+#include "rfclib/core/trace_file.h"
 
 namespace rfc32 {
 
