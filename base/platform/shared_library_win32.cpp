@@ -26,7 +26,8 @@ std::string system_text(DWORD code) {
       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string result = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
   if (text != nullptr) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                              result.back() == ' ' || result.back() == '.'))
     result.pop_back();
   return result;
 }
