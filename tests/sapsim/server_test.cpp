@@ -280,32 +280,35 @@ TEST_P(LargeCalls, TakeTurnsWhileSmallCallsGoOn) {
   errors.line_length = c.message_line_bytes;
   call.tables = {data, errors};
   using Clock = std::chrono::steady_clock;
-  const auto large_call = [&](Clock::duration& took) {
+  struct Times {
+    Clock::time_point sent, answered;
+  };
+  const auto large_call = [&](Times& times) {
     Client client{connect("SLW"), {}};
     ASSERT_TRUE(client.logon("100", "MONITOR", "Secret-1"));
-    const Clock::time_point start = Clock::now();
+    times.sent = Clock::now();
     protocol::Frame answer;
     ASSERT_TRUE(client.send(protocol::FrameType::Call, protocol::encode(call)));
     ASSERT_EQ(client.receive(answer), protocol::ReadStatus::Ok);
-    took = Clock::now() - start;
+    times.answered = Clock::now();
     protocol::Result result;
     ASSERT_TRUE(protocol::decode(answer.payload, result));
     EXPECT_EQ(result.code, 0) << result.text;
   };
-  Clock::duration first{}, second{};
+  Times first, second;
   std::thread one([&] { large_call(first); });
   std::thread two([&] { large_call(second); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both are under way
   Client small{connect("PRD"), {}};
   ASSERT_TRUE(small.logon("100", "MONITOR", "Secret-1"));
-  const Clock::time_point start = Clock::now();
   EXPECT_EQ(small.call("SU01").code, 0);
-  const Clock::duration small_took = Clock::now() - start;
+  const Clock::time_point small_answered = Clock::now();
   one.join();
   two.join();
-  // BIG's call delay is 300 ms: the one that waited took both delays.
-  EXPECT_GE(std::max(first, second), std::chrono::milliseconds(600));
-  EXPECT_LT(small_took, std::max(first, second));
+  // BIG's call delay is 300 ms: the later answer came both delays after the first request.
+  const Clock::time_point last_answer = std::max(first.answered, second.answered);
+  EXPECT_GE(last_answer - std::min(first.sent, second.sent), std::chrono::milliseconds(600));
+  EXPECT_LT(small_answered, last_answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
