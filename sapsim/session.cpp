@@ -175,11 +175,11 @@ protocol::ReadStatus next_client_frame(protocol::FrameReader& reader,
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdleLimitMs);
   protocol::ReadStatus status;
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    status = reader.read(connection, static_cast<int>(std::clamp<long long>(left, 0, kClosingCheckMs)),
-                         frame, error, &wake);
+    const long long left = std::chrono::ceil<std::chrono::milliseconds>(
+                               deadline - std::chrono::steady_clock::now())
+                               .count();
+    const int piece = static_cast<int>(std::clamp<long long>(left, 0, kClosingCheckMs));
+    status = reader.read(connection, piece, frame, error, &wake);
     if (entry->closed_for_another()) {
       status = protocol::ReadStatus::Woken;
       break;

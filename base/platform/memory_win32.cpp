@@ -2,6 +2,6 @@
 
 namespace kolvameno::platform {
 
-void return_large_blocks_at_once() {}  // the heap does so already
+void return_large_blocks_at_once() {}  // the heap has no such setting
 
 }  // namespace kolvameno::platform

@@ -9,6 +9,17 @@
 // the limit of the library search below are part of every program (CMakeLists.txt).
 extern "C" const int kv_library_search_limited = 1;
 
+namespace kolvameno::platform {
+
+void* SharedLibrary::symbol(const char* name) const {
+  if (handle == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+
+std::string shared_library_file_name(const std::string& name) { return name + ".dll"; }
+
+}  // namespace kolvameno::platform
+
 namespace kolvameno::platform::shared_library_native {
 
 namespace {
@@ -19,6 +30,7 @@ namespace {
 // System32 only: KERNEL32, msvcrt, WS2_32.)
 const bool library_search_limited = SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS) != 0;
 
+// The system's words for `code`, without the line end and the full stop they end in.
 std::string system_text(DWORD code) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
@@ -46,21 +58,6 @@ void add_to_search(const std::string& library_path) {
 }
 
 }  // namespace
-
-}  // namespace kolvameno::platform::shared_library_native
-
-namespace kolvameno::platform {
-
-void* SharedLibrary::symbol(const char* name) const {
-  if (handle == nullptr) return nullptr;
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-}
-
-std::string shared_library_file_name(const std::string& name) { return name + ".dll"; }
-
-}  // namespace kolvameno::platform
-
-namespace kolvameno::platform::shared_library_native {
 
 void* load(const std::string& full_path, std::string& reason) {
   // The search flags below take backslashes only.

@@ -151,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         LeftBehind{"WithoutACount", "SapRfc.ini.%.tmp", Kind::File, true, false, false},
         LeftBehind{"NotATemporaryName", "SapRfc.ini.%-1.tmp.bak", Kind::File, true, false,
                    false}),
-    [](const ::testing::TestParamInfo<LeftBehind>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<LeftBehind>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST(FileReplacement, ThatCannotBeginFailsWithItsReason) {
   TempDirectory dir;

@@ -113,7 +113,8 @@ TEST_F(LibrarySearch, TheDirectoryOfALoadedLibraryJoinsTheSearch) {
   plant("kv-library.dll");
   plant("kv-companion.dll");
   std::string error;
-  const SharedLibrary library = load_shared_library((directory_ / "kv-library.dll").string(), error);
+  const SharedLibrary library =
+      load_shared_library((directory_ / "kv-library.dll").string(), error);
   ASSERT_TRUE(library.loaded()) << error;
   const HMODULE companion = LoadLibraryA("kv-companion.dll");
   EXPECT_NE(companion, nullptr) << GetLastError();
