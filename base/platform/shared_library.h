@@ -8,8 +8,8 @@
 //
 // The libraries a loaded library needs in turn: on Windows from its own directory and the
 // system's (System32), never the working directory or PATH. On POSIX as the dynamic loader
-// finds a library's dependencies (the library's RUNPATH, such as $ORIGIN for its own
-// directory, then LD_LIBRARY_PATH, ld.so.conf and the system's directories).
+// finds a library's dependencies (LD_LIBRARY_PATH, the library's RUNPATH, such as $ORIGIN
+// for its own directory, then ld.so.conf and the system's directories).
 //
 // On Windows every program of this system also limits the search of the libraries it loads
 // otherwise (a system library loading another by name) to the executable's directory,
