@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/platform/atomic_file.h"
+#include "base/platform/memory.h"
 #include "base/platform/regular_file.h"
 #include "base/platform/stop_signal.h"
 #include "base/version.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
 
   // Before any thread starts, so that only the wait below takes the stop request.
   kolvameno::platform::catch_stop_requests();
+  // Large calls take turns (sapsim/large_calls.h); their memory must go with the turn.
+  kolvameno::platform::return_large_blocks_at_once();
   sapsim::Log log(verbose);
   sapsim::Server server(log);
   std::string error;

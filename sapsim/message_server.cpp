@@ -40,12 +40,13 @@ std::variant<protocol::GroupServer, protocol::LogonRefused> answer_group_query(
 }
 
 void serve_group_query(platform::Socket connection, const MessageServerConfig& server,
-                       const LoadOf& load_of, const platform::Socket& wake, Log& log) {
+                       const LoadOf& load_of, const platform::Socket& wake, Log& log,
+                       ConnectionTable::Entry* entry) {
   const std::string peer = platform::peer_text(connection);
   protocol::FrameReader reader;
   protocol::Frame frame;
   platform::SocketError error;
-  if (reader.read(connection, kIdleLimitMs, frame, error, &wake) != protocol::ReadStatus::Ok)
+  if (next_client_frame(reader, connection, wake, entry, frame, error) != protocol::ReadStatus::Ok)
     return;
   protocol::GroupQuery query;
   if (frame.type != protocol::FrameType::GroupQuery || !protocol::decode(frame.payload, query)) {

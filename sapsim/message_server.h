@@ -11,6 +11,7 @@
 #include "base/platform/socket.h"
 #include "rfclib/protocol/messages.h"
 #include "sapsim/config.h"
+#include "sapsim/connection_table.h"
 #include "sapsim/log.h"
 
 namespace sapsim {
@@ -31,8 +32,10 @@ answer_group_query(const MessageServerConfig& server, const kolvameno::protocol:
                    const LoadOf& load_of);
 
 // Serves one connection to the message server: reads the query (the first frame must be
-// one), answers it and closes, or closes when `wake` turns readable (the server stops).
+// one), answers it and closes, or closes when `wake` turns readable (the server stops) or
+// the connection's `entry` in the server's table is closed for another (session.h).
 void serve_group_query(kolvameno::platform::Socket connection, const MessageServerConfig& server,
-                       const LoadOf& load_of, const kolvameno::platform::Socket& wake, Log& log);
+                       const LoadOf& load_of, const kolvameno::platform::Socket& wake, Log& log,
+                       ConnectionTable::Entry* entry = nullptr);
 
 }  // namespace sapsim

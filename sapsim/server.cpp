@@ -100,8 +100,10 @@ std::vector<std::pair<std::string, std::uint16_t>> Server::ports() const {
 }
 
 bool Server::pool_short() const {
+  // Beyond the places, the reserve: a newcomer that takes the place of a connection closed
+  // for it finds a thread while that connection's session still ends.
   return !stopping_ && idle_ < waiting_.size() + kReserveThreads &&
-         pool_.size() < kMaxConnections;
+         pool_.size() < kMaxConnections + kReserveThreads;
 }
 
 void Server::accept_connections(Listener& listener) {
@@ -118,11 +120,10 @@ void Server::accept_connections(Listener& listener) {
       continue;
     }
     accept_failing = false;
-    if (active_.load() >= kMaxConnections) {
+    if (!connections_.take_place(ConnectionTable::Clock::now())) {
       log_.line(listener.name + ": too many connections, one refused");
       continue;  // closed as it leaves scope
     }
-    ++active_;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       waiting_.push_back(Waiting{std::move(connection), &listener});
@@ -145,7 +146,6 @@ void Server::serve_connections() {
     if (pool_short()) pool_short_.notify_one();
     lock.unlock();
     serve(*next.listener, std::move(next.connection));
-    --active_;
     lock.lock();
     ++idle_;
   }
@@ -177,6 +177,7 @@ void Server::start_threads() {
 }
 
 void Server::serve(Listener& listener, platform::Socket connection) {
+  ConnectionTable::Entry& entry = connections_.enter();
   if (listener.message_server) {
     const LoadOf load_of = [this](const std::string& system_id) -> std::optional<ServerLoad> {
       for (const auto& each : listeners_)
@@ -185,12 +186,14 @@ void Server::serve(Listener& listener, platform::Socket connection) {
       return std::nullopt;
     };
     serve_group_query(std::move(connection), *listener.message_server, load_of, stop_reader_,
-                      log_);
-    return;
+                      log_, &entry);
+  } else {
+    ++listener.sessions;
+    serve_session(std::move(connection), listener.system, stop_reader_, log_,
+                  SessionHost{&large_calls_, &entry});
+    --listener.sessions;
   }
-  ++listener.sessions;
-  serve_session(std::move(connection), listener.system, stop_reader_, log_);
-  --listener.sessions;
+  connections_.leave(entry);
 }
 
 void Server::stop() {
@@ -201,6 +204,7 @@ void Server::stop() {
     stopping_ = true;  // no thread is started from now on, no connection taken
   }
   stop_writer_.close();  // every wait on stop_reader_ returns now
+  large_calls_.stop();
   connection_waiting_.notify_all();
   pool_short_.notify_all();
   if (pool_starter_.joinable()) pool_starter_.join();
@@ -212,10 +216,11 @@ void Server::stop() {
   idle_ = 0;
   running_ = 0;
   pool_full_ = false;
-  active_ -= waiting_.size();
+  for (std::size_t i = 0; i < waiting_.size(); ++i) connections_.give_back_place();
   waiting_.clear();  // connections never taken are closed
   listeners_.clear();
   stop_reader_.close();
+  large_calls_.resume();
   stopping_ = false;
 }
 

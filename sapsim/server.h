@@ -10,6 +10,11 @@
 // some threads ready and the next bursts all of them); threads stay until the server stops.
 // start() returns once the reserve runs, so not even the first logon waits for a thread.
 //
+// Its bounds: at most kMaxConnections connections at once, where a newcomer takes the place
+// of a connection long idle rather than be turned away (connection_table.h); and large calls
+// one at a time (large_calls.h), so that its memory stays that of one large call beside the
+// small ones, however many clients send or ask for big tables.
+//
 //   sapsim::Server server;
 //   std::string error;
 //   if (!server.start(config, error)) ...;
@@ -33,15 +38,21 @@
 
 #include "base/platform/socket.h"
 #include "sapsim/config.h"
+#include "sapsim/connection_table.h"
+#include "sapsim/large_calls.h"
 #include "sapsim/log.h"
 
 namespace sapsim {
 
-// The most connections served at once, over all systems. A connection beyond them is closed
-// at once (the client sees its logon fail), so a flood cannot exhaust the host. When an
-// accept fails all the same (no file descriptor or memory left), the listener rests a
-// moment before it tries again instead of spinning.
+// The most connections served at once, over all systems. A connection beyond them takes the
+// place of the one that has waited longest for its client, at least kIdleBeforeMakingRoomMs;
+// when there is none such, it is closed at once (the client sees its logon fail), so a flood
+// cannot exhaust the host. When an accept fails all the same (no file descriptor or memory
+// left), the listener rests a moment before it tries again instead of spinning.
 inline constexpr std::size_t kMaxConnections = 256;
+// A client in the midst of its exchange sends its next frame at once: a connection that has
+// waited this long for its client is idle, not at work.
+inline constexpr int kIdleBeforeMakingRoomMs = 1000;
 
 class Server {
  public:
@@ -63,8 +74,8 @@ class Server {
   // server ("sapmsSID").
   std::vector<std::pair<std::string, std::uint16_t>> ports() const;
 
-  // Connections being served now.
-  std::size_t active_connections() const { return active_.load(); }
+  // Connections open now (being served or waiting for a thread).
+  std::size_t active_connections() const { return connections_.open_connections(); }
 
   // Closes the listeners, ends every connection and waits for all threads. Idempotent.
   void stop();
@@ -112,7 +123,9 @@ class Server {
   bool pool_full_ = false;                      // no more threads to be had; under mutex_
   std::condition_variable pool_grown_;          // for start(): a thread of the pool runs
   std::thread pool_starter_;
-  std::atomic<std::size_t> active_{0};
+  ConnectionTable connections_{kMaxConnections,
+                               std::chrono::milliseconds(kIdleBeforeMakingRoomMs)};
+  LargeCalls large_calls_;
   bool stopping_ = false;  // under mutex_
   bool started_ = false;
 };

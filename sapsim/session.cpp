@@ -1,5 +1,7 @@
 #include "sapsim/session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "base/visible_text.h"
@@ -21,9 +23,10 @@ constexpr int kSendLimitMs = 10000;
 class Session {
  public:
   Session(platform::Socket connection, const SystemConfig& system, const platform::Socket& wake,
-          Log& log)
-      : socket_(std::move(connection)), system_(system), wake_(wake), log_(log),
-        peer_(platform::peer_text(socket_)) {}
+          Log& log, const SessionHost& host)
+      : socket_(std::move(connection)), system_(system), wake_(wake), log_(log), entry_(host.entry),
+        turn_(host.large_calls), peer_(platform::peer_text(socket_)),
+        reader_(kLargeCallBytes, [this] { return hold_turn_for_request(); }) {}
 
   void run();
 
@@ -31,6 +34,22 @@ class Session {
   // Waits `ms`; false when the server stops meanwhile.
   bool pause(int ms) const { return ms <= 0 || platform::wait_readable({&wake_}, ms) != 0; }
   bool next(protocol::Frame& frame);
+  // Takes the turn of large calls for this call (large_calls.h), at work meanwhile.
+  bool hold_turn() {
+    if (entry_ != nullptr) entry_->working();
+    if (turn_.hold()) return true;
+    note("no turn for a large call in time, closed");
+    return false;
+  }
+  // The same before the rest of a large request is taken in: the session waits for its
+  // client again once it has the turn.
+  bool hold_turn_for_request() {
+    const bool held = hold_turn();
+    if (entry_ != nullptr) entry_->waiting_for_client();
+    return held;
+  }
+  // Answers the call of `frame`; false when the session ends with it.
+  bool reply(const protocol::Frame& frame, const std::string& language);
   bool send(protocol::FrameType type, const std::string& payload);
   // What a client sent (its user, the function it names) is shown visibly: a control
   // character of a hostile client never reaches the console as itself.
@@ -45,19 +64,23 @@ class Session {
   const SystemConfig& system_;
   const platform::Socket& wake_;
   Log& log_;
+  ConnectionTable::Entry* entry_;
+  LargeCallTurn turn_;
   std::string peer_;
   protocol::FrameReader reader_;
 };
 
 bool Session::next(protocol::Frame& frame) {
   platform::SocketError error;
-  switch (reader_.read(socket_, kIdleLimitMs, frame, error, &wake_)) {
+  switch (next_client_frame(reader_, socket_, wake_, entry_, frame, error)) {
     case protocol::ReadStatus::Ok: return true;
     case protocol::ReadStatus::Closed: note("closed by the client"); return false;
     case protocol::ReadStatus::TimedOut: note("idle too long, closed"); return false;
     case protocol::ReadStatus::Malformed: note("malformed frame, closed"); return false;
     case protocol::ReadStatus::Failed: note("connection failed: " + error.text); return false;
-    case protocol::ReadStatus::Woken: return false;
+    case protocol::ReadStatus::Woken:
+      if (entry_ != nullptr && entry_->closed_for_another()) note("idle, closed for a newcomer");
+      return false;
   }
   return false;
 }
@@ -101,36 +124,75 @@ void Session::run() {
       note("logged off");
       return;
     }
-    protocol::Call call;
-    if (frame.type != protocol::FrameType::Call || !protocol::decode(frame.payload, call)) {
-      note("unexpected or malformed frame, closed");
-      return;
-    }
-    const CallAnswer answer = answer_call(system_, call, logon.language);
-    note("call " + call.function + " " + transaction_code_of(call));
-    if (!pause(answer.delay_ms)) return;
-    switch (answer.action) {
-      case CallAnswer::Action::Drop: note("connection dropped as configured"); return;
-      case CallAnswer::Action::Silent: note("no answer, as configured"); stay_silent(); return;
-      case CallAnswer::Action::Answer: break;
-    }
-    std::string payload = protocol::encode(answer.result);
-    if (payload.size() > protocol::kMaxPayloadBytes) {
-      // Never a frame the client must take for malformed: the call fails instead.
-      protocol::Result too_large;
-      too_large.code = 3;
-      too_large.text = "RESULT_TOO_LARGE";
-      payload = protocol::encode(too_large);
-    }
-    if (!send(protocol::FrameType::Result, payload)) return;
+    if (!reply(frame, logon.language)) return;
+    turn_.end();
+    // A large request's memory goes with its turn (an assignment would keep the buffer).
+    if (frame.payload.capacity() > kLargeCallBytes) std::string().swap(frame.payload);
   }
+}
+
+bool Session::reply(const protocol::Frame& frame, const std::string& language) {
+  protocol::Call call;
+  if (frame.type != protocol::FrameType::Call || !protocol::decode(frame.payload, call)) {
+    note("unexpected or malformed frame, closed");
+    return false;
+  }
+  if (answer_line_bytes(system_, call) > kLargeCallBytes && !hold_turn()) return false;
+  const CallAnswer answer = answer_call(system_, call, language);
+  note("call " + call.function + " " + transaction_code_of(call));
+  if (!pause(answer.delay_ms)) return false;
+  switch (answer.action) {
+    case CallAnswer::Action::Drop: note("connection dropped as configured"); return false;
+    case CallAnswer::Action::Silent:
+      note("no answer, as configured");
+      turn_.end();
+      stay_silent();
+      return false;
+    case CallAnswer::Action::Answer: break;
+  }
+  std::string payload = protocol::encode(answer.result);
+  if (payload.size() > protocol::kMaxPayloadBytes) {
+    // Never a frame the client must take for malformed: the call fails instead.
+    protocol::Result too_large;
+    too_large.code = 3;
+    too_large.text = "RESULT_TOO_LARGE";
+    payload = protocol::encode(too_large);
+  }
+  return send(protocol::FrameType::Result, payload);
 }
 
 }  // namespace
 
+protocol::ReadStatus next_client_frame(protocol::FrameReader& reader,
+                                       const platform::Socket& connection,
+                                       const platform::Socket& wake, ConnectionTable::Entry* entry,
+                                       protocol::Frame& frame, platform::SocketError& error) {
+  if (entry == nullptr) return reader.read(connection, kIdleLimitMs, frame, error, &wake);
+  // In pieces, to look at the entry between them: a connection closed for another is left
+  // by its session, which then closes it (no other thread touches its socket). What arrived
+  // of a frame stays in the reader from one piece to the next.
+  entry->waiting_for_client();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdleLimitMs);
+  protocol::ReadStatus status;
+  for (;;) {
+    const long long left = std::chrono::ceil<std::chrono::milliseconds>(
+                               deadline - std::chrono::steady_clock::now())
+                               .count();
+    const int piece = static_cast<int>(std::clamp<long long>(left, 0, kClosingCheckMs));
+    status = reader.read(connection, piece, frame, error, &wake);
+    if (entry->closed_for_another()) {
+      status = protocol::ReadStatus::Woken;
+      break;
+    }
+    if (status != protocol::ReadStatus::TimedOut || left <= kClosingCheckMs) break;
+  }
+  entry->working();
+  return status;
+}
+
 void serve_session(platform::Socket connection, const SystemConfig& system,
-                   const platform::Socket& wake, Log& log) {
-  Session session(std::move(connection), system, wake, log);
+                   const platform::Socket& wake, Log& log, const SessionHost& host) {
+  Session session(std::move(connection), system, wake, log, host);
   session.run();
 }
 

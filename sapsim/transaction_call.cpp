@@ -97,6 +97,12 @@ std::string transaction_code_of(const protocol::Call& call) {
   return {};
 }
 
+std::uint64_t answer_line_bytes(const SystemConfig& system, const protocol::Call& call) {
+  if (call.function != "RFC_CALL_TRANSACTION_USING") return 0;
+  const Outcome& outcome = system.outcome_for(transaction_code_of(call));
+  return outcome.kind == OutcomeKind::Success ? answer_line_bytes(call, outcome) : 0;
+}
+
 CallAnswer answer_call(const SystemConfig& system, const protocol::Call& call,
                        std::string_view language) {
   CallAnswer answer;

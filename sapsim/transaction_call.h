@@ -31,6 +31,9 @@ struct CallAnswer {
 CallAnswer answer_call(const SystemConfig& system, const kolvameno::protocol::Call& call,
                        std::string_view language);
 
+// The bytes of table lines the answer to `call` would carry, counted without building it.
+std::uint64_t answer_line_bytes(const SystemConfig& system, const kolvameno::protocol::Call& call);
+
 // The transaction code a call names: TCODE without its blank padding; empty without TCODE.
 std::string transaction_code_of(const kolvameno::protocol::Call& call);
 

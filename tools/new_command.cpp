@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/ascii.h"
+#include "base/platform/atomic_file.h"
 #include "base/platform/files.h"
 #include "base/platform/new_file.h"
 #include "base/platform/regular_file.h"
@@ -16,9 +17,20 @@ namespace kolvameno::tool {
 
 namespace {
 
-// Writes `text` into the new file; on any failure the incomplete file is removed.
+// Writes `text` as the profile at `path`: a new file where there is none, or with `replace`
+// a new file moved into the place of what is there, which is replaced (a link too, never
+// written through) and stays as it was when the writing fails. A new file that cannot be
+// written whole is removed.
 MaybeFailure write_profile(const std::string& path, const std::string& text, bool replace) {
-  const platform::NewFile created = platform::create_new_text(path, replace);
+  if (replace) {
+    platform::FileReplacement replacement(path, platform::FileForm::SecretText);
+    if (replacement.file() != nullptr) {
+      std::fwrite(text.data(), 1, text.size(), replacement.file());  // commit() checks it
+    }
+    if (replacement.commit()) return std::nullopt;
+    return Failure{"cannot replace " + path + " (" + replacement.error() + "); it is as it was"};
+  }
+  const platform::NewFile created = platform::create_new_text(path);
   if (created.status == platform::NewFileStatus::Exists) {
     return Failure{path + " exists; give --force to replace it"};
   }

@@ -9,7 +9,13 @@
 // The new file is written beside its place, under a temporary name of its own (the target's
 // name, the process id, a count and ".tmp"), and then moved into place. A replacement that
 // fails on the way (a full disk, a directory that cannot be written) leaves the old file, or
-// none, exactly as it was, and takes its temporary file away.
+// none, exactly as it was, and takes its temporary file away. A process that ends on the way
+// (killed) cannot: the next replacement of the same file removes such a temporary file once
+// nothing can still write it (atomic_file.cpp tells when).
+//
+// Nothing is written through a link: the temporary file is created where nothing is (a link
+// in its place, even one that leads nowhere, counts as something), and the move replaces
+// whatever stands in the target's place, a link itself and never what it leads to.
 //
 // On POSIX the move is rename(), which replaces the target at once, also while readers have
 // it open. On Windows readers open files shared for deletion (open_regular_file in
@@ -25,15 +31,21 @@
 
 namespace kolvameno::platform {
 
+// What a new file holds: bytes as given, readable as the directory and the umask allow
+// (SapRfc.ini, a ready-file); or a text with a secret, written in the platform's text mode
+// (Windows: "\n" as CR LF) and, on POSIX, readable and writable by its owner only (a
+// profile; on Windows it takes the rights of its directory).
+enum class FileForm { Binary, SecretText };
+
 class FileReplacement {
  public:
   // Creates the temporary file for replacing `native_path` (a path of this platform).
-  explicit FileReplacement(std::string native_path);
+  explicit FileReplacement(std::string native_path, FileForm form = FileForm::Binary);
   ~FileReplacement();  // a replacement not committed is abandoned: its file is removed
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // The new file, open for writing in binary mode; null when it could not be created.
+  // The new file, open for writing in the form given; null when it could not be created.
   std::FILE* file() const { return file_; }
 
   // Closes the new file and moves it into place. False when anything failed on the way (a

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace kolvameno::platform::atomic_file_native {
@@ -82,11 +83,13 @@ DWORD replace_unless_held(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::FILE* create_exclusive(const std::string& path) {
-  const int fd =
-      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+std::FILE* create_exclusive(const std::string& path, FileForm form) {
+  // CREATE_NEW underneath: a link or junction in the place fails it too, wherever it leads.
+  const bool text = form == FileForm::SecretText;
+  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | (text ? _O_TEXT : _O_BINARY),
+                       _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
-  std::FILE* file = _fdopen(fd, "wb");
+  std::FILE* file = _fdopen(fd, text ? "w" : "wb");
   if (file == nullptr) {
     const int code = errno;
     _close(fd);
@@ -96,7 +99,41 @@ std::FILE* create_exclusive(const std::string& path) {
   return file;
 }
 
+// DeleteFile removes a symbolic link itself, never what it leads to.
 void remove(const std::string& path) { DeleteFileA(path.c_str()); }
+
+std::vector<std::string> names_beginning_with(const std::string& directory,
+                                              const std::string& prefix) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileExA((directory + prefix + "*").c_str(), FindExInfoBasic,
+                                         &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    // The pattern also matches short names; the long one must begin so (in any case).
+    if (_strnicmp(found.cFileName, prefix.c_str(), prefix.size()) == 0)
+      names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+std::optional<std::chrono::seconds> age_of_regular_file(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return std::nullopt;
+  }
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  const auto ticks = [](const FILETIME& time) {  // 100 ns each
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  const unsigned long long now = ticks(now_time);
+  const unsigned long long written = ticks(info.ftLastWriteTime);
+  if (now < written) return std::nullopt;
+  return std::chrono::seconds((now - written) / 10000000ull);
+}
 
 bool move_over(const std::string& from, const std::string& to, std::string& error) {
   if (replace_at_once(from, to)) return true;

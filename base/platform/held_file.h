@@ -23,12 +23,13 @@ namespace kolvameno::platform {
 
 // Appends `text` to the file at `native_path` (created when missing) in one write, and holds
 // the file from then on. False when it cannot be written, or when anything but a regular
-// file stands under the name (a FIFO is never waited for, a device never written into).
+// file stands under the name (a FIFO is never waited for, a device never written into, a
+// link (on Windows a reparse point) never followed, also one that leads nowhere).
 bool append_held_text(const std::string& native_path, std::string_view text);
 
 // Removes the file at `native_path` unless a running process holds it. True when the file is
-// gone (also when there was none); false when it is held, is no regular file or cannot be
-// removed.
+// gone (also when there was none); false when it is held, is no regular file (a link is left
+// as it is) or cannot be removed.
 bool remove_unless_held(const std::string& native_path);
 
 }  // namespace kolvameno::platform

@@ -47,7 +47,12 @@ int hold(const std::string& path, std::map<std::string, int>& files) {
     int fd;
     do {
       // Non-blocking, so that a FIFO under the name is refused at once instead of waited for.
-      fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+      // A link under the name is refused (ELOOP), never followed: it would have the text
+      // appended to whatever file it leads to, or create the file a dangling one names.
+      // Refused rather than replaced, as anything else that is not a regular file is: what
+      // someone put there is left alone, and only the trace of this failure is missing.
+      fd = open(path.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
@@ -90,7 +95,9 @@ bool append_held_text(const std::string& native_path, std::string_view text) {
 }
 
 bool remove_unless_held(const std::string& native_path) {
-  const int fd = open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A link is no file of ours (nothing was appended through it): it is left as it is.
+  const int fd =
+      open(native_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // nothing but a file is removed

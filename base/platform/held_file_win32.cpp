@@ -34,17 +34,28 @@ std::string full_path(const std::string& path) {
 // opened while that lasts (or while it is about to go): such a refusal is tried again.
 constexpr std::chrono::milliseconds kOpenBound{2000};
 
+// Whether the file open as `file` is a reparse point (a symbolic link, a junction) itself.
+bool is_reparse_point(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info) == 0 ||
+         (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 HANDLE open_for_appending(const std::string& path) {
   const auto deadline = std::chrono::steady_clock::now() + kOpenBound;
   for (;;) {
     // Appending only: the system writes each write at the end of the file, whatever other
     // processes write. No FILE_SHARE_DELETE: nobody removes the file while this one runs.
-    const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+    // A reparse point under the name is opened itself, not what it leads to, and refused:
+    // the text would go to whatever file it leads to (refused, not replaced, as held_file_
+    // posix.cpp tells why).
+    const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES |
+                                                      SYNCHRONIZE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      if (GetFileType(file) == FILE_TYPE_DISK) return file;
-      CloseHandle(file);  // a device or a pipe under the name: nothing is written into it
+      if (GetFileType(file) == FILE_TYPE_DISK && !is_reparse_point(file)) return file;
+      CloseHandle(file);  // a device, a pipe or a link under the name: nothing is written
       return INVALID_HANDLE_VALUE;
     }
     const DWORD code = GetLastError();
@@ -91,6 +102,10 @@ bool append_held_text(const std::string& native_path, std::string_view text) {
 }
 
 bool remove_unless_held(const std::string& native_path) {
+  // A link is no file of ours (nothing was appended through it): it is left as it is.
+  const DWORD attributes = GetFileAttributesA(native_path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return false;
   if (DeleteFileA(native_path.c_str()) != 0) return true;
   const DWORD code = GetLastError();
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;

@@ -14,6 +14,17 @@ std::string executable_directory() {
   return directory;
 }
 
+std::optional<std::string> full_path_below(std::string_view directory, std::string_view path) {
+  switch (path_kind(path)) {
+    case PathKind::Full: return std::string(path);
+    case PathKind::Relative:
+      if (directory.empty()) return std::nullopt;
+      return std::string(directory) + std::string(path);
+    case PathKind::Current: break;
+  }
+  return std::nullopt;
+}
+
 InstallationFile read_installation_file(std::string_view name, std::uint64_t limit) {
   InstallationFile file;
   file.exists = true;  // until shown otherwise: an unknown directory is no absent file

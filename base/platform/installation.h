@@ -14,6 +14,21 @@ namespace kolvameno::platform {
 // separator; empty when it cannot be found.
 std::string executable_directory();
 
+// What a native path is relative to.
+enum class PathKind {
+  Full,      // nothing: from the root (POSIX "/..."; Windows "C:\...", "\\server\share\...")
+  Relative,  // a directory it is taken below ("sdk/lib.so", "sdk\sapnwrfc.dll")
+  Current,   // Windows only: the current drive ("\sdk\x.dll") or a drive's current
+             // directory ("C:x.dll"), which the working directory decides
+};
+PathKind path_kind(std::string_view path);
+
+// `path` as a full path: itself when it is one, otherwise taken below `directory` (a full
+// path that ends in a separator, such as executable_directory()). Nothing when it cannot be:
+// `directory` is empty (unknown), or `path` is of the kind Current. So a file that an
+// administrator named is never looked for where the working directory would decide.
+std::optional<std::string> full_path_below(std::string_view directory, std::string_view path);
+
 // A file of the executable's directory, read whole in binary (its line ends as stored).
 struct InstallationFile {
   bool exists = false;                 // there is something under the name

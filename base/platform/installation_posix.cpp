@@ -1,3 +1,4 @@
+#include "base/platform/installation.h"
 #include "base/platform/installation_native.h"
 
 #include <vector>
@@ -22,3 +23,11 @@ std::string executable_path() {
 }
 
 }  // namespace kolvameno::platform::installation_native
+
+namespace kolvameno::platform {
+
+PathKind path_kind(std::string_view path) {
+  return !path.empty() && path.front() == '/' ? PathKind::Full : PathKind::Relative;
+}
+
+}  // namespace kolvameno::platform

@@ -1,3 +1,4 @@
+#include "base/platform/installation.h"
 #include "base/platform/installation_native.h"
 
 #include <vector>
@@ -22,3 +23,18 @@ std::string executable_path() {
 }
 
 }  // namespace kolvameno::platform::installation_native
+
+namespace kolvameno::platform {
+
+PathKind path_kind(std::string_view path) {
+  const auto separator = [&](std::size_t i) {
+    return path.size() > i && (path[i] == '\\' || path[i] == '/');
+  };
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if ((drive && separator(2)) || (separator(0) && separator(1))) return PathKind::Full;
+  if (drive || separator(0)) return PathKind::Current;
+  return PathKind::Relative;
+}
+
+}  // namespace kolvameno::platform

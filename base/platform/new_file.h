@@ -1,4 +1,4 @@
-// Creating a file that holds a secret.
+// Creating a file that holds a secret, where there is none yet.
 #pragma once
 
 #include <cstdio>
@@ -8,7 +8,7 @@ namespace kolvameno::platform {
 
 enum class NewFileStatus {
   Created,
-  Exists,  // the file exists and replacing it was not asked for
+  Exists,  // something is there already (a link too, wherever it leads)
   Failed,  // cannot be created (see errno)
 };
 
@@ -18,11 +18,10 @@ struct NewFile {
 };
 
 // Creates the file at `native_path` (a path of this platform, not mapped) for writing in
-// text mode. Without `replace` an existing file is left untouched and reported, and the test
-// and the creation are one step, so no other process can slip a file in between. With
-// `replace` an existing file is emptied and written again. On POSIX a file that is created
-// is readable and writable by its owner only; on Windows it takes the access rights of its
-// directory.
-NewFile create_new_text(const std::string& native_path, bool replace);
+// text mode, when nothing is there: the test and the creation are one step, so no other
+// process can slip a file (or a link) in between. On POSIX the file is readable and writable
+// by its owner only; on Windows it takes the access rights of its directory. (A file that is
+// there is replaced with FileReplacement and FileForm::SecretText, atomic_file.h.)
+NewFile create_new_text(const std::string& native_path);
 
 }  // namespace kolvameno::platform

@@ -5,8 +5,9 @@
 // '#' ignored. Keys:
 //   Backend           Simulator (the default: sapsim over the protocol of docs/protocol.md) or
 //                     NwRfc (SAP's NetWeaver RFC SDK), in any letter case
-//   NwRfcLibrary      the SDK library to load; default: sapnwrfc.dll / libsapnwrfc.so beside
-//                     the executable, then wherever the platform looks for libraries
+//   NwRfcLibrary      the SDK library to load: a full path, or one relative to the
+//                     executable's directory; default: sapnwrfc.dll / libsapnwrfc.so beside
+//                     the executable (never the working directory or a search path)
 //   ConnectTimeoutMs  default 5000, at most 10000 } whole numbers of milliseconds from 1
 //   CallTimeoutMs     default and at most 15000   }
 // A missing file means the defaults. A file that cannot be read whole (no regular file,

@@ -12,8 +12,9 @@
  *
  * Library settings (file Rfc32.cfg beside the running executable, read at the first open;
  * lines Key=Value, ';' or '#' comment lines, all keys optional): Backend (Simulator, the
- * default, or NwRfc), NwRfcLibrary (the SDK's library; default sapnwrfc.dll or
- * libsapnwrfc.so beside the executable, then the system's search), ConnectTimeoutMs (default
+ * default, or NwRfc), NwRfcLibrary (the SDK's library: a full path or one relative to the
+ * executable's directory; default sapnwrfc.dll or libsapnwrfc.so beside the executable, never
+ * the working directory or a search path), ConnectTimeoutMs (default
  * 5000, 1 to 10000 ms) and CallTimeoutMs (default 15000, 1 to 15000 ms): the longest wait for
  * a connection to be made and for any one answer of the system (logon, call, logoff), from
  * the moment its request is sent. So one connection, opened, called and closed, waits 55 s at

@@ -1,9 +1,6 @@
 #include "rfclib/nwrfc/sdk_library.h"
 
-#include <cstdio>
-
 #include "base/platform/installation.h"
-#include "base/platform/regular_file.h"
 #include "base/platform/shared_library.h"
 
 namespace rfc32::nwrfc {
@@ -63,35 +60,6 @@ Sdk functions_of(const platform::SharedLibrary& library, std::string& missing) {
   return sdk;
 }
 
-// Only a regular file counts: a FIFO under the name is not waited for.
-bool file_exists(const std::string& path) {
-  std::FILE* file = platform::open_regular_file(path, false, 0).file;
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
-
-// Loads the first candidate that loads; the error of the one that says most when none does:
-// a file that is there but cannot be loaded (a library it needs is missing) before one that
-// is not found at all.
-platform::SharedLibrary load_first(const std::vector<std::string>& candidates,
-                                   std::string& loaded_from, std::string& error) {
-  std::string present_error;
-  std::string last_error;
-  for (const std::string& candidate : candidates) {
-    std::string why;
-    const platform::SharedLibrary library = platform::load_shared_library(candidate, why);
-    if (library.loaded()) {
-      loaded_from = candidate;
-      return library;
-    }
-    if (present_error.empty() && file_exists(candidate)) present_error = why;
-    last_error = why;
-  }
-  error = present_error.empty() ? last_error : present_error;
-  return {};
-}
-
 struct Loaded {
   bool tried = false;
   std::optional<Sdk> sdk;
@@ -107,13 +75,17 @@ Loaded& loaded() {
 
 std::string sdk_file_name() { return platform::shared_library_file_name("sapnwrfc"); }
 
-std::vector<std::string> sdk_candidates(const std::string& configured,
-                                        const std::string& executable_directory) {
-  if (!configured.empty()) return {configured};
-  std::vector<std::string> candidates;
-  if (!executable_directory.empty()) candidates.push_back(executable_directory + sdk_file_name());
-  candidates.push_back(sdk_file_name());
-  return candidates;
+std::optional<std::string> sdk_path(const std::string& configured,
+                                    const std::string& executable_directory,
+                                    std::string& problem) {
+  const std::string& named = configured.empty() ? sdk_file_name() : configured;
+  std::optional<std::string> path = platform::full_path_below(executable_directory, named);
+  if (path) return path;
+  problem = platform::path_kind(named) == platform::PathKind::Current
+                ? "NwRfcLibrary=" + named +
+                      " names no full path and none relative to the program's directory"
+                : named + " is looked for beside the program, whose directory is unknown";
+  return std::nullopt;
 }
 
 std::vector<std::string> export_names(const std::string& name, unsigned int argument_bytes,
@@ -133,10 +105,11 @@ std::string release_text(const SdkRelease& release) {
 
 std::optional<Sdk> load_sdk_library(const std::string& configured_library, ErrorRecord& failure) {
   failure = {"RFC_ERROR_CONFIGURATION", "", "", ""};
-  std::string loaded_from;
   std::string error;
-  const platform::SharedLibrary library = load_first(
-      sdk_candidates(configured_library, platform::executable_directory()), loaded_from, error);
+  const std::optional<std::string> path =
+      sdk_path(configured_library, platform::executable_directory(), error);
+  const platform::SharedLibrary library =
+      path ? platform::load_shared_library(*path, error) : platform::SharedLibrary{};
   if (!library.loaded()) {
     failure.status = "SDK NOT LOADED";
     failure.message = "NetWeaver RFC SDK not loaded: " + error;
@@ -146,7 +119,7 @@ std::optional<Sdk> load_sdk_library(const std::string& configured_library, Error
   const Sdk sdk = functions_of(library, missing);
   if (!missing.empty()) {
     failure.status = "SDK FUNCTION MISSING";
-    failure.message = loaded_from + " lacks " + missing;
+    failure.message = *path + " lacks " + missing;
     return std::nullopt;
   }
   SdkRelease release;

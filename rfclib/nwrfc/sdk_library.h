@@ -13,11 +13,15 @@ namespace rfc32::nwrfc {
 // The SDK's library file: sapnwrfc.dll on Windows, libsapnwrfc.so elsewhere.
 std::string sdk_file_name();
 
-// Where the library is looked for, in this order: the file NwRfcLibrary names, when set;
-// otherwise the file beside the executable (in `executable_directory`, when known), then the
-// bare file name, which the platform looks for where it looks for libraries.
-std::vector<std::string> sdk_candidates(const std::string& configured,
-                                        const std::string& executable_directory);
+// Where the library is loaded from: the file NwRfcLibrary names, when set, taken below
+// `executable_directory` unless it is a full path; otherwise sdk_file_name() there. Only
+// where an administrator put it: never from the working directory, nor by a bare name that
+// the platform would look for along a search path. Nothing, with `problem`, when there is no
+// such place: the executable's directory is unknown, or (Windows) the path is relative to
+// the current drive ("\sdk\sapnwrfc.dll") or a drive's current directory ("C:sapnwrfc.dll").
+std::optional<std::string> sdk_path(const std::string& configured,
+                                    const std::string& executable_directory,
+                                    std::string& problem);
 
 // The export names to try for a function, in order: its plain name; and where exports may be
 // decorated (32-bit Windows, stdcall: "_Name@N", N the bytes of its arguments), that too.
@@ -35,10 +39,9 @@ inline constexpr unsigned int kOldestMajor = 7210;  // 7.21, the oldest interfac
 bool release_supported(const SdkRelease& release);
 std::string release_text(const SdkRelease& release);  // "7.50 patch level 5"
 
-// The SDK from the first candidate that loads, with every function the backend needs, of a
-// release it supports. Nothing, with `failure` (key, status, message; no internal status),
-// when there is none such: the library is missing or cannot be loaded, lacks a function, or
-// is too old.
+// The SDK from sdk_path(), with every function the backend needs, of a release it supports.
+// Nothing, with `failure` (key, status, message; no internal status), when there is none
+// such: the library is missing or cannot be loaded, lacks a function, or is too old.
 std::optional<Sdk> load_sdk_library(const std::string& configured_library, ErrorRecord& failure);
 
 // The same, loaded once for the process: every later call has the first one's outcome.

@@ -11,6 +11,17 @@ bool known_type(unsigned char type) {
          type <= static_cast<unsigned char>(FrameType::GroupServer);
 }
 
+constexpr std::size_t kChunkBytes = 64 * 1024;
+// A buffer larger than this, grown for a large frame, is given back once it is empty: a
+// connection that took one large frame does not hold its memory for the rest of its life.
+constexpr std::size_t kKeptBufferBytes = 4 * kChunkBytes;
+
+std::size_t payload_length(const std::string& buffer, std::size_t start) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer[start + i]); };
+  return static_cast<std::size_t>(byte(0)) << 24 | static_cast<std::size_t>(byte(1)) << 16 |
+         static_cast<std::size_t>(byte(2)) << 8 | byte(3);
+}
+
 }  // namespace
 
 std::string frame_bytes(FrameType type, std::string_view payload) {
@@ -29,25 +40,35 @@ std::string frame_bytes(FrameType type, std::string_view payload) {
 bool FrameReader::take_frame(Frame& frame, bool& malformed) {
   const std::size_t available = buffer_.size() - start_;
   if (available < kHeaderBytes) return false;
-  const auto byte = [this](std::size_t i) {
-    return static_cast<unsigned char>(buffer_[start_ + i]);
-  };
-  const std::size_t length = static_cast<std::size_t>(byte(0)) << 24 |
-                             static_cast<std::size_t>(byte(1)) << 16 |
-                             static_cast<std::size_t>(byte(2)) << 8 | byte(3);
-  if (length > kMaxPayloadBytes || !known_type(byte(4))) {
+  const std::size_t length = payload_length(buffer_, start_);
+  const auto type = static_cast<unsigned char>(buffer_[start_ + 4]);
+  if (length > kMaxPayloadBytes || !known_type(type)) {
     malformed = true;
     return false;
   }
   if (available < kHeaderBytes + length) return false;
-  frame.type = static_cast<FrameType>(byte(4));
+  frame.type = static_cast<FrameType>(type);
   frame.payload.assign(buffer_, start_ + kHeaderBytes, length);
   start_ += kHeaderBytes + length;
+  large_frame_admitted_ = false;
   if (start_ == buffer_.size()) {
-    buffer_.clear();
+    if (buffer_.capacity() > kKeptBufferBytes) {
+      std::string().swap(buffer_);
+    } else {
+      buffer_.clear();
+    }
     start_ = 0;
   }
   return true;
+}
+
+bool FrameReader::admitted() {
+  if (!admit_ || large_frame_admitted_ || buffer_.size() - start_ < kHeaderBytes ||
+      payload_length(buffer_, start_) <= large_bytes_) {
+    return true;
+  }
+  large_frame_admitted_ = admit_();
+  return large_frame_admitted_;
 }
 
 ReadStatus FrameReader::read(const platform::Socket& socket, int timeout_ms, Frame& frame,
@@ -58,6 +79,7 @@ ReadStatus FrameReader::read(const platform::Socket& socket, int timeout_ms, Fra
     bool malformed = false;
     if (take_frame(frame, malformed)) return ReadStatus::Ok;
     if (malformed) return ReadStatus::Malformed;
+    if (!admitted()) return ReadStatus::Woken;
     int wait = -1;
     if (timeout_ms >= 0) {
       // Rounded up, so that the whole time limit is waited for.
@@ -77,7 +99,7 @@ ReadStatus FrameReader::read(const platform::Socket& socket, int timeout_ms, Fra
       buffer_.erase(0, start_);
       start_ = 0;
     }
-    char chunk[64 * 1024];
+    char chunk[kChunkBytes];
     const long received = platform::receive_some(socket, chunk, sizeof chunk, error);
     if (received == 0) return ReadStatus::Closed;
     if (received < 0) return ReadStatus::Failed;

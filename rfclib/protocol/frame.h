@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/platform/socket.h"
 
@@ -45,9 +47,17 @@ enum class ReadStatus {
 };
 
 // Reads frames from one connection, keeping what arrived beyond the frame for the next one.
-// The buffer grows only with bytes that really arrived, so a forged length costs nothing.
+// The buffer grows only with bytes that really arrived, so a forged length costs nothing, and
+// a buffer grown for a large frame is given back once that frame is taken.
 class FrameReader {
  public:
+  FrameReader() = default;
+  // A reader that asks `admit` before it takes in the body of a frame whose payload is longer
+  // than `large_bytes` (once for each such frame; `admit` may wait): a server that bounds its
+  // memory lets large frames in one at a time. A refusal ends the read as Woken.
+  FrameReader(std::size_t large_bytes, std::function<bool()> admit)
+      : large_bytes_(large_bytes), admit_(std::move(admit)) {}
+
   // Waits at most `timeout_ms` (negative: no limit) for the next whole frame. With a wake
   // socket, gives up as soon as that one becomes readable.
   ReadStatus read(const platform::Socket& socket, int timeout_ms, Frame& frame,
@@ -56,8 +66,13 @@ class FrameReader {
  private:
   // Whether the buffer holds a whole frame; sets `malformed` for a header that can never be.
   bool take_frame(Frame& frame, bool& malformed);
+  // Whether the rest of the frame begun in the buffer may be taken in (see the constructor).
+  bool admitted();
   std::string buffer_;
   std::size_t start_ = 0;  // where the unread bytes begin
+  std::size_t large_bytes_ = kMaxPayloadBytes;
+  std::function<bool()> admit_;
+  bool large_frame_admitted_ = false;  // for the frame begun in the buffer
 };
 
 // Sends a frame in one piece, waiting at most `timeout_ms` for the peer to take it.

@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "base/platform/process_id.h"
 #include "base/platform/regular_file.h"
 #include "support/temp_directory.h"
 
@@ -67,6 +68,92 @@ TEST(FileReplacement, AbandonedOnTheWayLeavesTheOldFileAsItWas) {
   EXPECT_EQ(content_of(target), "DEST=OLD\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"SapRfc.ini"});
 }
+
+#ifndef _WIN32
+// The move replaces a link in the target's place, never what it leads to; a dangling link's
+// target is not created. (POSIX only: Wine shows a host's link as the file it leads to.)
+TEST(FileReplacement, ReplacesALinkInItsPlaceNotTheFileItLeadsTo) {
+  TempDirectory dir;
+  const auto elsewhere = dir.write("elsewhere/passwd", "root:x:0:0\n");
+  const auto missing = dir.path() / "elsewhere" / "created";
+  for (const auto& [name, target] : {std::pair{"SapRfc.ini", elsewhere},
+                                     std::pair{"Dangling.ini", missing}}) {
+    const auto path = dir.path() / name;
+    std::filesystem::create_symlink(target, path);
+    std::string error;
+    ASSERT_TRUE(write_file_atomically(path.string(), "DEST=NEW\n", error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(path)) << name;
+    EXPECT_EQ(content_of(path), "DEST=NEW\n");
+  }
+  EXPECT_EQ(content_of(elsewhere), "root:x:0:0\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+#endif
+
+// A temporary file beside the target that a replacement left behind (its process killed on
+// the way) is removed by the next replacement of that target, once nothing can still write
+// it: written more than five minutes ago, by a process that no longer runs. Nothing else of a
+// similar name is touched.
+enum class Kind { File, Directory, Link };
+struct LeftBehind {
+  const char* name;
+  const char* file;  // beside SapRfc.ini; "%" stands for the writer's process number
+  Kind kind;
+  bool old;               // last written an hour ago (else just now)
+  bool writer_runs;       // "%" is this process's number (else one that runs nowhere)
+  bool removed;
+};
+
+class LeftBehindTemporaries : public ::testing::TestWithParam<LeftBehind> {};
+
+TEST_P(LeftBehindTemporaries, AreRemovedOnlyWhenNothingCanStillWriteThem) {
+  const LeftBehind& c = GetParam();
+#ifdef _WIN32
+  if (c.kind == Kind::Link) GTEST_SKIP() << "Wine makes no links of its own";
+#endif
+  TempDirectory dir;
+  const auto target = dir.write("SapRfc.ini", "DEST=OLD\n");
+  std::string name = c.file;
+  const std::size_t mark = name.find('%');
+  if (mark != std::string::npos)
+    name.replace(mark, 1, c.writer_runs ? std::to_string(process_id()) : "999999999");
+  const auto path = dir.path() / name;
+  const auto elsewhere = dir.write("elsewhere/kept", "kept\n");
+  switch (c.kind) {
+    case Kind::File: dir.write(name, "DEST=HALF"); break;
+    case Kind::Directory: std::filesystem::create_directory(path); break;
+    case Kind::Link: std::filesystem::create_symlink(elsewhere, path); break;
+  }
+  if (c.old) {
+    const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    // (The C++ runtime of mingw-w64 cannot set a directory's time: a new one is no file
+    // either way.)
+    std::error_code not_for_a_directory;
+    std::filesystem::last_write_time(c.kind == Kind::Link ? elsewhere : path, an_hour_ago,
+                                     not_for_a_directory);
+  }
+  std::string error;
+  ASSERT_TRUE(write_file_atomically(target.string(), "DEST=NEW\n", error)) << error;
+  EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), !c.removed);
+  EXPECT_EQ(content_of(elsewhere), "kept\n");
+  EXPECT_EQ(content_of(target), "DEST=NEW\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftBehindTemporaries,
+    ::testing::Values(
+        LeftBehind{"OldOfAnEndedProcess", "SapRfc.ini.%-1.tmp", Kind::File, true, false, true},
+        LeftBehind{"JustWritten", "SapRfc.ini.%-1.tmp", Kind::File, false, false, false},
+        LeftBehind{"OldOfARunningProcess", "SapRfc.ini.%-7.tmp", Kind::File, true, true, false},
+        LeftBehind{"OldDirectory", "SapRfc.ini.%-1.tmp", Kind::Directory, true, false, false},
+        LeftBehind{"OldLink", "SapRfc.ini.%-1.tmp", Kind::Link, true, false, false},
+        LeftBehind{"OfAnotherFile", "SapRfc.PRD.%-1.tmp", Kind::File, true, false, false},
+        LeftBehind{"WithoutACount", "SapRfc.ini.%.tmp", Kind::File, true, false, false},
+        LeftBehind{"NotATemporaryName", "SapRfc.ini.%-1.tmp.bak", Kind::File, true, false,
+                   false}),
+    [](const ::testing::TestParamInfo<LeftBehind>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST(FileReplacement, ThatCannotBeginFailsWithItsReason) {
   TempDirectory dir;

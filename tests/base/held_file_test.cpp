@@ -43,6 +43,27 @@ TEST(HeldFile, AppendsInTextModeAndIsKeptWhileThisProcessHoldsIt) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+#ifndef _WIN32
+// A link in the file's place is refused, never followed: the file it leads to stays as it
+// was, a dangling one's target is not created, and the link stays. (Wine shows a host's link
+// as the file it leads to and makes none of its own, so this runs on POSIX only.)
+TEST(HeldFile, ALinkInItsPlaceIsNeitherWrittenThroughNorRemoved) {
+  TempDirectory dir;
+  const auto elsewhere = dir.write("elsewhere/passwd", "root:x:0:0\n");
+  const auto missing = dir.path() / "elsewhere" / "created";
+  for (const auto& [name, target] : {std::pair{"Dev_Rfc.Trc", elsewhere},
+                                     std::pair{"Dangling.Trc", missing}}) {
+    const auto path = dir.path() / name;
+    std::filesystem::create_symlink(target, path);
+    EXPECT_FALSE(append_held_text(path.string(), "**** ERROR\n")) << name;
+    EXPECT_FALSE(remove_unless_held(path.string())) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(path)) << name;
+  }
+  EXPECT_EQ(content_of(elsewhere), "root:x:0:0\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+#endif
+
 TEST(HeldFile, MissingOrUnheldFileIsRemoved) {
   TempDirectory dir;
   const auto path = dir.path() / "Dev_Rfc.Trc";

@@ -17,6 +17,46 @@ TEST(Installation, ExecutableDirectoryHoldsThisProgram) {
       << directory;
 }
 
+// A file an administrator names by a path is taken from where that path leads, never from
+// where the working directory would decide.
+struct PathCase {
+  const char* path;
+  PathKind kind;
+  std::optional<std::string> below_program;  // full_path_below(kProgram, path)
+};
+
+#ifdef _WIN32
+constexpr const char* kProgram = "C:\\kv\\";
+const PathCase kPathCases[] = {
+    {"D:\\sap\\sapnwrfc.dll", PathKind::Full, "D:\\sap\\sapnwrfc.dll"},
+    {"d:/sap/sapnwrfc.dll", PathKind::Full, "d:/sap/sapnwrfc.dll"},
+    {"\\\\server\\share\\sapnwrfc.dll", PathKind::Full, "\\\\server\\share\\sapnwrfc.dll"},
+    {"sapnwrfc.dll", PathKind::Relative, "C:\\kv\\sapnwrfc.dll"},
+    {"sdk\\sapnwrfc.dll", PathKind::Relative, "C:\\kv\\sdk\\sapnwrfc.dll"},
+    {"..\\sdk\\sapnwrfc.dll", PathKind::Relative, "C:\\kv\\..\\sdk\\sapnwrfc.dll"},
+    {"\\sdk\\sapnwrfc.dll", PathKind::Current, std::nullopt},
+    {"C:sapnwrfc.dll", PathKind::Current, std::nullopt},
+};
+#else
+constexpr const char* kProgram = "/opt/kv/";
+const PathCase kPathCases[] = {
+    {"/opt/sap/libsapnwrfc.so", PathKind::Full, "/opt/sap/libsapnwrfc.so"},
+    {"libsapnwrfc.so", PathKind::Relative, "/opt/kv/libsapnwrfc.so"},
+    {"sub/libsapnwrfc.so", PathKind::Relative, "/opt/kv/sub/libsapnwrfc.so"},
+    {"./sub/libsapnwrfc.so", PathKind::Relative, "/opt/kv/./sub/libsapnwrfc.so"},
+    {"C:\\sap\\sapnwrfc.dll", PathKind::Relative, "/opt/kv/C:\\sap\\sapnwrfc.dll"},
+};
+#endif
+
+TEST(Installation, PathsAreTakenAsFullOrBelowTheProgramsDirectory) {
+  for (const PathCase& c : kPathCases) {
+    EXPECT_EQ(path_kind(c.path), c.kind) << c.path;
+    EXPECT_EQ(full_path_below(kProgram, c.path), c.below_program) << c.path;
+    // Without a directory, only a full path can be had.
+    EXPECT_EQ(full_path_below("", c.path).has_value(), c.kind == PathKind::Full) << c.path;
+  }
+}
+
 class InstallationFiles : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -59,6 +59,13 @@ enum class Host {
   UnwritableWorkingDirectory,
   FileSizeLimit,       // 4 KiB: the copy of a larger SapRfc.PRD cannot be written
   OutputFileTooSmall,  // standard output into a file the limit cuts at 100 bytes
+  // The NwRfc backend's SDK not where an administrator put it (beside the sensor, or by
+  // NwRfcLibrary=), but in the working directory (natively also on LD_LIBRARY_PATH), where
+  // anyone who can write there could plant one: it is not loaded.
+  SdkOnlyInTheWorkingDirectory,
+  // NwRfcLibrary=sdk/<file>, relative: taken below the sensor's directory, where it is; an
+  // SDK of a release too old lies at that path below the working directory.
+  SdkBelowTheProgramsDirectory,
 };
 
 struct FaultCase {
@@ -140,6 +147,11 @@ std::vector<FaultCase> fault_cases() {
        Host::FileSizeLimit, true, 2, kAnnounced + kOpenFailed, kCheckWorst},
       {"DocumentPastTheFileSizeLimit", Partner::Hostile, Step::Logon, Misbehaviour::None,
        Host::OutputFileTooSmall, false, 2, "", kCheckWorst},
+      // Libraries only from where an administrator put them.
+      {"SdkOnlyInTheWorkingDirectory", Partner::Hostile, Step::Logon, Misbehaviour::None,
+       Host::SdkOnlyInTheWorkingDirectory, false, 2, kOpenFailed, kCheckWorst},
+      {"SdkBelowTheProgramsDirectory", Partner::Hostile, Step::Logon, Misbehaviour::None,
+       Host::SdkBelowTheProgramsDirectory, false, 0, success_document(), kCheckWorst},
   };
 }
 
@@ -186,12 +198,16 @@ class UnwritableDirectory {
   bool done_ = false;
 };
 
+bool loads_the_sdk(Host host) {
+  return host == Host::SdkOnlyInTheWorkingDirectory || host == Host::SdkBelowTheProgramsDirectory;
+}
+
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
  protected:
-  void lay_out(std::uint16_t port, bool per_destination_file) {
+  void lay_out(std::uint16_t port, bool per_destination_file, std::string library_lines = "") {
     install_.write_file(kProfilePath, profile_for_port(port));
     install_.write_host_file(install_.bin() / "Rfc32.cfg",
-                             "ConnectTimeoutMs=" + std::to_string(kConnectMs) +
+                             library_lines + "ConnectTimeoutMs=" + std::to_string(kConnectMs) +
                                  "\nCallTimeoutMs=" + std::to_string(kCallMs) + "\n");
     if (per_destination_file) {
       // Larger than the file-size limit of its case; it routes to the same system.
@@ -222,10 +238,30 @@ TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
       port = backlog->port();
       break;
   }
-  lay_out(port, c.per_destination_file);
+  RunOptions options;
+  if (loads_the_sdk(c.host)) {
+    if (library_backend() != LibraryBackend::NwRfc) GTEST_SKIP() << "the NwRfc backend's own case";
+    // The SDK stand-in goes where the case says, and nowhere else.
+    const fs::path standin = install_.launcher().sdk_standin_file();
+    const fs::path file = standin.filename();
+    fs::remove(install_.bin() / file);
+    std::string library_lines = "Backend=NwRfc\n";
+    if (c.host == Host::SdkOnlyInTheWorkingDirectory) {
+      fs::copy_file(standin, install_.work() / file);
+      options.environment.emplace_back("LD_LIBRARY_PATH", install_.work().string());
+    } else {
+      fs::create_directories(install_.bin() / "sdk");
+      fs::create_directories(install_.work() / "sdk");
+      fs::copy_file(standin, install_.bin() / "sdk" / file);
+      fs::copy_file(standin.parent_path() / "old" / file, install_.work() / "sdk" / file);
+      library_lines += "NwRfcLibrary=sdk/" + file.string() + "\n";
+    }
+    lay_out(port, c.per_destination_file, library_lines);
+  } else {
+    lay_out(port, c.per_destination_file);
+  }
   if (HasFatalFailure()) return;
 
-  RunOptions options;
   // The harness kills a sensor that hangs; the case's own bound is checked below.
   options.timeout = c.worst_case + std::chrono::seconds(30);
   // The hostile server serves one connection at a time: a slow answer keeps it busy past
@@ -262,6 +298,10 @@ TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
   if (c.host == Host::UnwritableWorkingDirectory) {
     EXPECT_FALSE(fs::exists(install_.work() / "Dev_Rfc.Trc"));
     EXPECT_FALSE(fs::exists(install_.work() / "SapRfc.ini"));
+  }
+  if (c.host == Host::SdkOnlyInTheWorkingDirectory) {
+    const std::string trace = install_.read_file("Dev_Rfc.Trc").value_or("");
+    EXPECT_NE(trace.find("======> NetWeaver RFC SDK not loaded: "), std::string::npos) << trace;
   }
 }
 

@@ -1,11 +1,17 @@
 // Odd files in place of those the sensor and its library read: a FIFO (which nobody ever
 // writes), a link to a device that never runs dry, a file past its bound. None may make a
 // check wait or loop; each is treated as the file's absence, or refused with its reason.
+// Links in place of the files they write (the trace, SapRfc.ini, a profile the tool
+// replaces): never written through, also when they lead nowhere. And what a check killed on
+// the way leaves beside SapRfc.ini is taken away by a later one.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +19,7 @@
 #include "e2e/harness.h"
 #include "e2e/profile_template.h"
 #include "e2e/sapsim_process.h"
+#include "e2e/wine.h"
 #include "support/expected_output.h"
 
 namespace kolvameno::e2e {
@@ -32,7 +39,11 @@ enum class Oddity {
   Fifo,        // a FIFO: opening it to read would wait for a writer for ever
   EndlessDevice,  // a link to /dev/zero: reading it would never end
   TooLarge,    // a regular file one byte past the bound of its kind
+  Link,        // a link to a file elsewhere, which a write through it would change
+  DanglingLink,  // a link to a file that is not there, which a write through it would create
 };
+
+bool is_link(Oddity oddity) { return oddity == Oddity::Link || oddity == Oddity::DanglingLink; }
 
 // Which file is odd: by the sensor's name for it, or in the executable's directory.
 struct OddFile {
@@ -48,6 +59,8 @@ struct OddCase {
   std::vector<std::string> arguments;
   int exit_code;
   std::string output;
+  bool per_destination_file = false;  // SapRfc.PRD in the working directory routes the check
+  bool link_replaced = false;         // a link in the file's place is replaced by a file
 };
 
 std::string success_document() {
@@ -96,8 +109,28 @@ std::vector<OddCase> odd_cases() {
                        error_document("Error 1014: RFC-Failure raised ! - Look for Trace-File")});
     }
   }
+  // Links where the sensor writes. The trace's block is not written through a link: the
+  // diagnosis then reads the file the link leads to, which holds no error text, or none.
+  const OddFile library_config{"SapRfc.ini", "", 0};
+  const std::string failed_without_trace = "Error 1014: RFC-Failure raised ! - ";
+  cases.push_back({"TraceFileLink", trace, Oddity::Link, {"SAP1", "TRANID=FAIL"}, 2,
+                   error_document(failed_without_trace + "Please Check Trace-File !")});
+  cases.push_back({"TraceFileDanglingLink", trace, Oddity::DanglingLink, {"SAP1", "TRANID=FAIL"},
+                   2, error_document(failed_without_trace + "Look for Trace-File")});
+  // The copy of SapRfc.PRD replaces a link in the place of SapRfc.ini.
+  for (const Oddity oddity : {Oddity::Link, Oddity::DanglingLink}) {
+    cases.push_back({oddity == Oddity::Link ? "SapRfcIniLink" : "SapRfcIniDanglingLink",
+                     library_config, oddity, check, 0,
+                     "* SapRfc.Ini.......: PRD<\n" + success_document(), true, true});
+  }
   return cases;
 }
+
+// Where a link in a case leads: a file of known content, or nowhere.
+fs::path link_target(const Installation& install, Oddity oddity) {
+  return install.root() / "elsewhere" / (oddity == Oddity::Link ? "passwd" : "created");
+}
+constexpr const char* kElsewhere = "root:x:0:0:root:/root:/bin/sh\n";
 
 class OddFiles : public ::testing::TestWithParam<OddCase> {
  protected:
@@ -105,13 +138,23 @@ class OddFiles : public ::testing::TestWithParam<OddCase> {
   static void TearDownTestSuite() { sim_.reset(); }
 
   static inline std::unique_ptr<SapsimProcess> sim_;
+  // SapRfc.PRD, which routes the check to sapsim.
+  void write_per_destination_file() {
+    install_.write_file("SapRfc.PRD", "DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSYSNR=00\n"
+                                      "GWHOST=127.0.0.1\nGWSERV=" +
+                                          std::to_string(sim_->port("PRD")) + "\n");
+  }
+
   Installation install_;
 };
 
 TEST_P(OddFiles, AreNeverWaitedForNorReadWithoutEnd) {
   const OddCase& c = GetParam();
+  if (is_link(c.oddity) && running_under_wine())
+    GTEST_SKIP() << "Wine shows a host's link as the file it leads to, and makes none itself";
   install_.write_file(std::string(kSensorDirectory) + "SAP1.P00",
                       profile_for_port(sim_->port("PRD")));
+  if (c.per_destination_file) write_per_destination_file();
   install_.write_file(std::string(kSensorDirectory) + "Dravilon.Prf",
                       "# Gsng: (any key)   SAP1.P00#\n");
   const fs::path odd = c.file.windows_path.empty() ? install_.bin() / c.file.installation_file
@@ -130,6 +173,13 @@ TEST_P(OddFiles, AreNeverWaitedForNorReadWithoutEnd) {
     case Oddity::TooLarge:
       install_.write_host_file(odd, std::string(c.file.bound + 1, '#'));
       break;
+    case Oddity::Link:
+    case Oddity::DanglingLink:
+      fs::create_directories(link_target(install_, Oddity::Link).parent_path());
+      install_.write_host_file(link_target(install_, Oddity::Link), kElsewhere);
+      fs::create_symlink(link_target(install_, c.oddity), odd, error);
+      ASSERT_FALSE(error) << error.message();
+      break;
   }
 
   RunOptions options;
@@ -139,11 +189,78 @@ TEST_P(OddFiles, AreNeverWaitedForNorReadWithoutEnd) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(kvtest::masked(r.out), install_.console(c.output));
+  if (is_link(c.oddity)) {
+    EXPECT_EQ(fs::is_symlink(odd), !c.link_replaced);
+    EXPECT_EQ(install_.read_file(c.file.windows_path).has_value(), c.oddity == Oddity::Link ||
+                                                                      c.link_replaced);
+    std::ifstream in(link_target(install_, Oddity::Link), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kElsewhere);
+    EXPECT_FALSE(fs::exists(link_target(install_, Oddity::DanglingLink)));
+  }
   if (c.file.installation_file == "Rfc32.cfg") {
     const std::string reason = c.oddity == Oddity::TooLarge ? "Rfc32.cfg is larger than 65536 bytes"
                                                             : "Rfc32.cfg is not a regular file";
     EXPECT_NE(install_.read_file("Dev_Rfc.Trc").value_or("").find(reason), std::string::npos);
   }
+}
+
+// A check killed while it copied SapRfc.PRD left its copy beside SapRfc.ini; the next check
+// that copies takes it away once nothing can still write it (written more than five minutes
+// ago by a process that no longer runs), and leaves one just written.
+TEST_F(OddFiles, CopiesLeftBehindBesideSapRfcIniAreTakenAway) {
+  install_.write_file(std::string(kSensorDirectory) + "SAP1.P00",
+                      profile_for_port(sim_->port("PRD")));
+  write_per_destination_file();
+  const fs::path old_copy = install_.host_path("SapRfc.ini.999999999-1.tmp");
+  const fs::path new_copy = install_.host_path("SapRfc.ini.999999998-1.tmp");
+  install_.write_host_file(old_copy, "DEST=PRD\nTYPE=A\n");
+  install_.write_host_file(new_copy, "DEST=PRD\nTYPE=A\n");
+  fs::last_write_time(old_copy, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const RunResult r = install_.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_FALSE(fs::exists(old_copy));
+  EXPECT_TRUE(fs::exists(new_copy));
+}
+
+// kolvameno-profile new --force replaces a link in the profile's place by a file of its
+// owner's alone, and leaves what the link leads to as it was; without --force even a link
+// that leads nowhere is something there.
+TEST_F(OddFiles, TheProfileToolReplacesALinkNotWhatItLeadsTo) {
+  if (running_under_wine())
+    GTEST_SKIP() << "Wine shows a host's link as the file it leads to, and makes none itself";
+  std::error_code error;
+  fs::create_directories(link_target(install_, Oddity::Link).parent_path());
+  install_.write_host_file(link_target(install_, Oddity::Link), kElsewhere);
+  fs::permissions(link_target(install_, Oddity::Link), fs::perms::owner_read |
+                      fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  const std::vector<std::string> arguments = {
+      "new", "SAP1.P00", "--extcompany", "ACME", "--destination", "PRD", "--client", "100",
+      "--user", "monitor", "--language", "E", "--mode", "R/3", "--hostname", "127.0.0.1",
+      "--sysnr", "00", "--gwhost", "127.0.0.1", "--gwservice", "sapgw00"};
+  RunOptions options;
+  options.input = "s3cret pw\n";
+  for (const Oddity oddity : {Oddity::Link, Oddity::DanglingLink}) {
+    const fs::path profile = install_.host_path("SAP1.P00");
+    fs::remove(profile, error);
+    fs::create_symlink(link_target(install_, oddity), profile);
+    if (oddity == Oddity::DanglingLink) {
+      const RunResult refused = install_.run("kolvameno-profile", arguments, options);
+      EXPECT_EQ(refused.exit_code, 1);
+      EXPECT_NE(refused.err.find("exists; give --force"), std::string::npos) << refused.err;
+      EXPECT_TRUE(fs::is_symlink(profile));
+    }
+    std::vector<std::string> forced = arguments;
+    forced.push_back("--force");
+    const RunResult made = install_.run("kolvameno-profile", forced, options);
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_FALSE(fs::is_symlink(profile));
+    EXPECT_EQ(fs::status(profile).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(install_.run("kolvameno-profile", {"check", "SAP1.P00"}).exit_code, 0);
+  }
+  std::ifstream in(link_target(install_, Oddity::Link), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kElsewhere);
+  EXPECT_FALSE(fs::exists(link_target(install_, Oddity::DanglingLink)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddFiles, ::testing::ValuesIn(odd_cases()),

@@ -139,10 +139,15 @@ std::string expected_output(const Case& c, int check) {
       return out + error_document("Error 1013: Sys-Exception raised - SYS_" + code +
                                   " - system exception SYS_" + code +
                                   " in RFC_CALL_TRANSACTION_USING");
-    default:
-      return out + error_document("Error 1015: Other Failure raised ! - return code " +
-                                  std::to_string(1000 + check) +
-                                  " from RFC_CALL_TRANSACTION_USING");
+    default: {
+      // The one text in which the backends differ (docs/rfc32.md).
+      const std::string code_text = "return code " + std::to_string(1000 + check);
+      return out + error_document("Error 1015: Other Failure raised ! - " +
+                                  (library_backend() == LibraryBackend::NwRfc
+                                       ? "RFC_UNKNOWN_ERROR (28) from "
+                                         "RFC_CALL_TRANSACTION_USING: " + code_text
+                                       : code_text + " from RFC_CALL_TRANSACTION_USING"));
+    }
   }
 }
 
@@ -201,12 +206,15 @@ class Load : public ::testing::Test {
       install_.write_file(kSensorDirectory + file, *bytes);
       fs::remove(install_.host_path(file));
     }
-    // Of different lengths and line ends, each leading the other's destination astray.
+    // Of different lengths and line ends, each leading the other's destination astray. Every
+    // entry names its server and system number, as the NwRfc backend needs them.
     destination_files_ = {
         {"SapRfc.DSA", "* DSA and where DSB must not go\r\nDEST=DSA\r\nTYPE=A\r\n"
-                       "GWHOST=127.0.0.1\r\nGWSERV=" + port("ALP") + "\r\n\r\nDEST=DSB\r\n"
+                       "ASHOST=127.0.0.1\r\nSYSNR=00\r\nGWHOST=127.0.0.1\r\nGWSERV=" +
+                       port("ALP") + "\r\n\r\nDEST=DSB\r\nASHOST=127.0.0.1\r\nSYSNR=00\r\n"
                        "GWHOST=127.0.0.1\r\nGWSERV=" + port("TRP") + "\r\n"},
-        {"SapRfc.DSB", "DEST=DSA\nGWHOST=127.0.0.1\nGWSERV=" + port("TRP") + "\n\n"
+        {"SapRfc.DSB", "DEST=DSA\nASHOST=127.0.0.1\nSYSNR=00\nGWHOST=127.0.0.1\nGWSERV=" +
+                       port("TRP") + "\n\n"
                        "* DSB, after a longer comment than the other file has at its top\n"
                        "DEST=DSB\nTYPE=A\nASHOST=127.0.0.1\nSYSNR=00\nGWHOST=127.0.0.1\n"
                        "GWSERV=" + port("BET") + "\n"}};
@@ -222,6 +230,8 @@ class Load : public ::testing::Test {
     }
     RunOptions options;
     options.timeout = std::chrono::seconds(180);
+    // The SDK stand-in records nothing: the checks write no file but the ones they share.
+    options.environment.emplace_back("NWRFC_STANDIN_RECORD", "");
     const std::vector<RunResult> results = install_.run_together("kolvameno", runs, options);
     for (int i = 0; i < count; ++i) {
       const int check = first + i;

@@ -268,12 +268,22 @@ TEST(NwRfcErrors, ADumpsShortTextFollowsItsNameButAPlainRaiseAddsNothing) {
             "RFC_UNKNOWN_ERROR (28) from F: return code 7");
 }
 
-TEST(NwRfcLibrary, TheLibraryIsLookedForAsConfiguredOrBesideTheProgramThenOnThePath) {
+// Never from the working directory, nor by a bare name along a search path.
+TEST(NwRfcLibrary, TheLibraryIsLoadedAsConfiguredOrFromBelowTheProgramsDirectory) {
   const std::string file = sdk_file_name();
-  EXPECT_EQ(sdk_candidates("D:\\sap\\nwrfcsdk\\lib\\sapnwrfc.dll", "/opt/kv/"),
-            (std::vector<std::string>{"D:\\sap\\nwrfcsdk\\lib\\sapnwrfc.dll"}));
-  EXPECT_EQ(sdk_candidates("", "/opt/kv/"), (std::vector<std::string>{"/opt/kv/" + file, file}));
-  EXPECT_EQ(sdk_candidates("", ""), (std::vector<std::string>{file}));
+#ifdef _WIN32
+  const std::string program = "C:\\kv\\";
+  const std::string full = "D:\\sap\\nwrfcsdk\\lib\\sapnwrfc.dll";
+#else
+  const std::string program = "/opt/kv/";
+  const std::string full = "/opt/sap/nwrfcsdk/lib/libsapnwrfc.so";
+#endif
+  std::string problem;
+  EXPECT_EQ(sdk_path(full, program, problem), full);
+  EXPECT_EQ(sdk_path("", program, problem), program + file);
+  EXPECT_EQ(sdk_path("sdk/" + file, program, problem), program + "sdk/" + file);
+  EXPECT_EQ(sdk_path("", "", problem), std::nullopt);
+  EXPECT_EQ(problem, file + " is looked for beside the program, whose directory is unknown");
 }
 
 TEST(NwRfcLibrary, ExportsAreLookedUpPlainThenDecoratedWhereThatIsTheRule) {

@@ -40,6 +40,9 @@ logon = 100 MONITOR Secret-1
 logon-delay-ms = 30
 call-delay-ms = 40
 logoff-delay-ms = 20
+[transaction SLW BIG]
+message = S 00 344 big
+call-delay-ms = 300
 )";
 
 class ServerTest : public ::testing::Test {
@@ -210,6 +213,109 @@ TEST(LimitedServer, ClosesConnectionsBeyondItsLimitAtOnce) {
   server.stop();
   EXPECT_TRUE(held.front().closed_by_server());
 }
+
+// Connections that never speak cannot keep a logon out: once every place is taken, a
+// newcomer gets the place of one that has waited past the idle time for its client, and that
+// one alone is closed.
+TEST(LimitedServer, ANewcomerTakesThePlaceOfAConnectionLongIdle) {
+  sapsim::ConfigError error;
+  const auto config = sapsim::parse_config("[system PRD]\nlogon = 100 MONITOR Secret-1\n", error);
+  ASSERT_TRUE(config) << error.message;
+  sapsim::Server server;
+  std::string start_error;
+  ASSERT_TRUE(server.start(*config, start_error)) << start_error;
+  const auto connect = [&] {
+    platform::SocketError socket_error;
+    return Client{platform::connect_tcp("127.0.0.1", server.port("PRD"), kLimitMs, socket_error), {}};
+  };
+  std::vector<Client> idle;
+  for (std::size_t i = 0; i < sapsim::kMaxConnections; ++i) idle.push_back(connect());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+  while (server.active_connections() < sapsim::kMaxConnections &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(server.active_connections(), sapsim::kMaxConnections);
+  std::this_thread::sleep_for(std::chrono::milliseconds(sapsim::kIdleBeforeMakingRoomMs + 100));
+  Client newcomer = connect();
+  EXPECT_TRUE(newcomer.logon("100", "MONITOR", "Secret-1"));
+  // The connection closed for it ends within a moment.
+  const auto closing_deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+  while (server.active_connections() > sapsim::kMaxConnections &&
+         std::chrono::steady_clock::now() < closing_deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  int closed = 0;
+  for (Client& each : idle) {
+    protocol::Frame frame;
+    if (each.receive(frame, 0) != protocol::ReadStatus::TimedOut) ++closed;
+  }
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(newcomer.log_off());
+}
+
+// Calls with big tables take turns, their delays included, while small calls go on: the
+// second of two large calls waits for the first one's answer, a small call for neither.
+struct LargeCall {
+  const char* name;
+  std::uint32_t request_bytes;      // of BT_DATA, sent and echoed
+  std::uint32_t message_line_bytes;  // the line length of L_ERRORS, one message
+};
+
+class LargeCalls : public ServerTest, public ::testing::WithParamInterface<LargeCall> {};
+
+TEST_P(LargeCalls, TakeTurnsWhileSmallCallsGoOn) {
+  const LargeCall& c = GetParam();
+  protocol::Call call;
+  call.function = "RFC_CALL_TRANSACTION_USING";
+  call.exporting.push_back({"TCODE", 0, "BIG"});
+  protocol::Table data;
+  data.name = "BT_DATA";
+  data.line_length = 1000;
+  data.line_count = c.request_bytes / 1000;
+  data.lines.assign(c.request_bytes, 'D');
+  protocol::Table errors;
+  errors.name = "L_ERRORS";
+  errors.line_length = c.message_line_bytes;
+  call.tables = {data, errors};
+  using Clock = std::chrono::steady_clock;
+  struct Times {
+    Clock::time_point sent, answered;
+  };
+  const auto large_call = [&](Times& times) {
+    Client client{connect("SLW"), {}};
+    ASSERT_TRUE(client.logon("100", "MONITOR", "Secret-1"));
+    times.sent = Clock::now();
+    protocol::Frame answer;
+    ASSERT_TRUE(client.send(protocol::FrameType::Call, protocol::encode(call)));
+    ASSERT_EQ(client.receive(answer), protocol::ReadStatus::Ok);
+    times.answered = Clock::now();
+    protocol::Result result;
+    ASSERT_TRUE(protocol::decode(answer.payload, result));
+    EXPECT_EQ(result.code, 0) << result.text;
+  };
+  Times first, second;
+  std::thread one([&] { large_call(first); });
+  std::thread two([&] { large_call(second); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both are under way
+  Client small{connect("PRD"), {}};
+  ASSERT_TRUE(small.logon("100", "MONITOR", "Secret-1"));
+  EXPECT_EQ(small.call("SU01").code, 0);
+  const Clock::time_point small_answered = Clock::now();
+  one.join();
+  two.join();
+  // BIG's call delay is 300 ms: the later answer came both delays after the first request.
+  const Clock::time_point last_answer = std::max(first.answered, second.answered);
+  EXPECT_GE(last_answer - std::min(first.sent, second.sent), std::chrono::milliseconds(600));
+  EXPECT_LT(small_answered, last_answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargeCalls,
+    ::testing::Values(LargeCall{"LargeRequests", 100000, 625},
+                      LargeCall{"LargeAnswers", 0, 100000}),
+    [](const ::testing::TestParamInfo<LargeCall>& param) { return std::string(param.param.name); });
 
 struct Garbage {
   const char* name;
