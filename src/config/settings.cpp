@@ -68,12 +68,11 @@ std::optional<bool> yes_or_no(std::string_view value) {
   return std::nullopt;
 }
 
-// Kolvameno.cfg's lines; an editor may put a byte-order mark in front of the first. A repeated
-// key is refused after the check that it is a key of the settings at all.
+// Kolvameno.cfg's lines. A repeated key is refused after the check that it is a key of the
+// settings at all.
 constexpr KeyValueFormat kSettingsFormat{.comment_marks = ";#",
                                          .key_case = KeyCase::Any,
-                                         .repeated_keys = RepeatedKeys::Marked,
-                                         .skip_bom = true};
+                                         .repeated_keys = RepeatedKeys::Marked};
 
 }  // namespace
 
