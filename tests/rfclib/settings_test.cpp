@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 1: unknown key Time\\x1Bout"},
         SettingsCase{"NoValue", "CallTimeoutMs", -1, 0, "line 1: not Key=Value"},
         SettingsCase{"GivenTwice", "CallTimeoutMs=5\nCallTimeoutMs=6", -1, 0,
-                     "line 2: CallTimeoutMs given twice"}),
+                     "line 2: CallTimeoutMs given twice"},
+        SettingsCase{"KeysInAnyCase", "connecttimeoutms=2000\nCALLTIMEOUTMS=9000", 2000, 9000,
+                     ""},
+        SettingsCase{"BoundNamedAsTheKeyIsSpelt", "calltimeoutms=15001", -1, 0,
+                     "line 1: CallTimeoutMs must be 1 to 15000 ms"}),
     case_name<SettingsCase>);
 
 // The file as the platform layer found it: read whole, or refused with a reason that the
@@ -91,6 +95,12 @@ TEST(SettingsFile, IsReadWholeOrRefusedWithItsReason) {
   InstallationFile bad{true, "CallTimeoutMs=soon\n", FileRefusal::None, ""};
   EXPECT_FALSE(rfc32::settings_from_file(bad, error));
   EXPECT_EQ(error, "Rfc32.cfg line 1: CallTimeoutMs must be 1 to 15000 ms");
+
+  // As Notepad saves "Unicode": refused whole, with what to do, not read as odd keys.
+  InstallationFile utf16{true, std::string("\xFF\xFE" "C\0a\0l\0l\0", 10), FileRefusal::None,
+                         ""};
+  EXPECT_FALSE(rfc32::settings_from_file(utf16, error));
+  EXPECT_EQ(error, "Rfc32.cfg is saved as UTF-16; save it as ANSI");
 }
 
 struct BackendCase {
@@ -130,8 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: NwRfcLibrary names no library"},
         BackendCase{"Backend=NwRfc\nBackend=Simulator", rfc32::BackendKind::Simulator, "",
                     "line 2: Backend given twice"},
-        BackendCase{"backend=NwRfc", rfc32::BackendKind::Simulator, "",
-                    "line 1: unknown key backend"}));
+        // Keys in any letter case, as Kolvameno.cfg's; a UTF-8 byte-order mark is skipped.
+        BackendCase{"backend=NwRfc\nNWRFCLIBRARY=x.dll", rfc32::BackendKind::NwRfc, "x.dll", ""},
+        BackendCase{"\xEF\xBB\xBF" "Backend=NwRfc\r\n", rfc32::BackendKind::NwRfc, "", ""},
+        BackendCase{"Backend=NwRfc\nBACKEND=Simulator", rfc32::BackendKind::Simulator, "",
+                    "line 2: BACKEND given twice"}));
 
 struct ConnectCase {
   const char* name;
