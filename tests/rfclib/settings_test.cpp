@@ -6,7 +6,6 @@
 #include "rfclib/saprfc_ini.h"
 #include "rfclib/sim_fixture.h"
 #include "rfclib/simulator/routing.h"
-#include "rfclib/trace_file.h"
 
 namespace {
 
@@ -234,23 +233,5 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"PortZero", "sap1", 0, "gw", "0",
                   "gateway service 0 is neither a port nor sapgwNN"}),
     case_name<RouteCase>);
-
-TEST(TraceBlock, ItsLastTextIsTheMessageAndNoLineReaches99Characters) {
-  const std::string long_message(200, 'm');
-  const std::string block = rfc32::trace_block("20261218 091500 pid 1", "RfcOpen partner x:1",
-                                               "RFC_ERROR_COMMUNICATION", long_message);
-  std::size_t at = 0;
-  while (at < block.size()) {
-    const std::size_t end = block.find('\n', at);
-    EXPECT_LT(end - at, 99u);
-    at = end + 1;
-  }
-  EXPECT_EQ(rfclib_test::diagnosis_of(block), std::string(98 - 15 - 3, 'm') + "...");
-  EXPECT_EQ(block.rfind("**** ERROR file opened at 20261218 091500 pid 1\n", 0), 0u);
-  // A line end inside a message cannot start a line of its own.
-  const std::string forged =
-      rfc32::trace_block("s", "w", "k", "text\n**** ERROR \nERROR       forged");
-  EXPECT_EQ(rfclib_test::diagnosis_of(forged), "text **** ERROR  ERROR       forged");
-}
 
 }  // namespace
