@@ -98,6 +98,7 @@ bool TextFile::read_piece(std::size_t width, std::string& piece) {
   piece.clear();
   if (width == 0) width = 1;  // a piece always moves the reading on
   if (saved_as_utf16() || peek(0) == EOF) return false;
+  piece_line_ = lines_ended_ + 1;
   bool line_ended = false;
   while (!line_ended && piece.size() < width) {
     const int c = next_char();
@@ -115,11 +116,14 @@ bool TextFile::read_piece(std::size_t width, std::string& piece) {
   if (!line_ended) {
     if (peek(0) == '\n') {
       next_char();
+      line_ended = true;
     } else if (peek(0) == '\r' && (peek(1) == '\n' || peek(1) == EOF)) {
       next_char();
       if (peek(0) == '\n') next_char();
+      line_ended = true;
     }
   }
+  if (line_ended) ++lines_ended_;
   // The sensor's texts end at a NUL character, as C texts do: what follows one in a line is
   // not part of it (and never reaches the result document).
   piece.resize(std::min(piece.find('\0'), piece.size()));

@@ -55,6 +55,10 @@ class TextFile {
   // false at the end of the file.
   bool read_piece(std::size_t width, std::string& piece);
 
+  // The line the last piece came from, counted from 1 as an editor counts lines: the pieces
+  // of one long line share its number.
+  int line_number() const { return piece_line_; }
+
   // Whether the file is saved as UTF-16, which this reader cannot take: its reader refuses
   // it (utf16_refusal of base/text_encoding.h, with the file's name).
   bool saved_as_utf16();
@@ -82,6 +86,8 @@ class TextFile {
   std::size_t start_used_ = 0;
   int lookahead_[2] = {kNone, kNone};
   std::size_t lookahead_count_ = 0;
+  int lines_ended_ = 0;  // line ends read so far
+  int piece_line_ = 0;
 };
 
 // Opens `windows_path` for reading in text mode; nothing when it cannot be opened, or is no

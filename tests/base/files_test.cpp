@@ -86,6 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"Utf16WithoutMarkGivesNoPiece", std::string("a\0b\0\r\0\n\0", 8), 5, {}}),
     [](const ::testing::TestParamInfo<PieceCase>& each) { return std::string(each.param.name); });
 
+// Each piece with the line it came from, as an editor numbers the lines.
+TEST(TextFileLines, PiecesOfOneLineShareItsNumber) {
+  TempDirectory dir;
+  std::unique_ptr<TextFile> file = open_text(
+      dir.write("text.txt", "\xEF\xBB\xBF" "a\r\nbcdefg\n\nabc\r\nabc\rd\nlast").string());
+  ASSERT_NE(file, nullptr);
+  std::string numbered;
+  std::string piece;
+  while (file->read_piece(3, piece)) numbered += std::to_string(file->line_number()) + ":" + piece + " ";
+  EXPECT_EQ(numbered, "1:a 2:bcd 2:efg 3: 4:abc 5:abc 5:\rd 6:las 6:t ");
+}
+
 // What a reader is told of a file saved as UTF-16, through the platform's own text mode.
 TEST(TextFileEncoding, ToldWhetherSavedAsUtf16) {
   struct Case {
