@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/text_encoding.h"
 #include "base/platform/files.h"
 #include "base/platform/installation.h"
 #include "report/messages.h"
@@ -79,6 +80,9 @@ constexpr KeyValueFormat kSettingsFormat{.comment_marks = ";#",
 const Settings& settings() { return current(); }
 
 MaybeFailure parse_settings(std::string_view text, Settings& out, std::string_view file_name) {
+  if (saved_as_utf16(text)) {
+    return Failure::unreadable(msg::settings_unreadable(file_name), utf16_refusal(file_name));
+  }
   Settings parsed;
   KeyValueReader reader(text, kSettingsFormat);
   while (const std::optional<KeyValueLine> line = reader.next()) {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "support/special_files.h"
+#include "support/windows_saved.h"
 #include "rfclib/sim_fixture.h"
 
 namespace rfclib_test {
@@ -275,13 +276,6 @@ struct LookupCase {
   SavedAsUtf16 utf16 = SavedAsUtf16::Neither;  // the file written in UTF-16, as Notepad does
 };
 
-// `text` as Notepad saves it as "Unicode": UTF-16, little-endian, with its byte-order mark.
-std::string in_utf16(const std::string& text) {
-  std::string saved = "\xFF\xFE";
-  for (const char c : text) saved.append({c, '\0'});
-  return saved;
-}
-
 class OpenExLookup : public SimTest, public ::testing::WithParamInterface<LookupCase> {
  protected:
   // "GOOD" stands for the gateway service of PRD.
@@ -297,7 +291,7 @@ TEST_P(OpenExLookup, TakesTheEntryOfTheDestinationsOwnFileFirst) {
   const LookupCase& c = GetParam();
   const std::string own_name = std::string("SapRfc.") + c.destination;
   const auto saved = [&](const char* text, SavedAsUtf16 which) {
-    return c.utf16 == which ? in_utf16(with_port(text)) : with_port(text);
+    return c.utf16 == which ? kvtest::in_utf16(with_port(text)) : with_port(text);
   };
   if (c.own_file != nullptr) {
     std::filesystem::create_directories((directory_ / own_name).parent_path());
