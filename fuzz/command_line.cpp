@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (state.item_name.size() > 90) __builtin_trap();
 
-  (void)kolvameno::profile_request(state, command_line);
+  (void)kolvameno::profile_request(state, command_line, kolvameno::OutputMode::ExeXml);
   if (has_small_letter(kolvameno::transaction_code(state))) __builtin_trap();
   (void)kolvameno::item_keyword(state);
   (void)kolvameno::has_start_option(state);

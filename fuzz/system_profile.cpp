@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kolvameno::platform::TextFile file(memory);
     kolvameno::SystemProfile profile;
     const kolvameno::MaybeFailure failure =
-        kolvameno::read_system_profile(file, width, "SAP1.P00", profile);
+        kolvameno::read_system_profile(file, width, "SAP1.P00",
+                                       kolvameno::built_in_password_key(), profile);
     for (const kolvameno::ProfileField& field : kolvameno::profile_fields()) {
       if ((profile.*field.field).size() > kolvameno::kProfileValueLength) __builtin_trap();
     }

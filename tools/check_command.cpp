@@ -13,8 +13,8 @@ namespace kolvameno::tool {
 namespace {
 
 // Which key the check descrambled with, in words.
-std::string key_source(const CommandLine& line) {
-  if (settings().password_key == built_in_password_key()) return "the built-in key";
+std::string key_source(const CommandLine& line, const PasswordKey& key) {
+  if (key == built_in_password_key()) return "the built-in key";
   const auto config = line.values.find("config");
   return "the PasswordKey of " + (config != line.values.end()
                                       ? config->second
@@ -23,7 +23,7 @@ std::string key_source(const CommandLine& line) {
 
 }  // namespace
 
-int run_check(const CommandLine& line, ToolIo& io) {
+int run_check(const CommandLine& line, ToolIo& io, const Settings& settings) {
   if (line.operands.size() != 1) {
     return bad_use(io, "check", line.operands.empty() ? "check needs the profile FILE"
                                                       : "check takes one FILE");
@@ -43,7 +43,8 @@ int run_check(const CommandLine& line, ToolIo& io) {
 
   const std::string name = base_name(path);
   SystemProfile profile;
-  const MaybeFailure verdict = read_system_profile(file, kSingleRunPieceWidth, name, profile);
+  const MaybeFailure verdict =
+      read_system_profile(file, kSingleRunPieceWidth, name, settings.password_key, profile);
   print_profile(io.out, profile);
   if (verdict) {
     io.out << verdict->message << '\n';
@@ -51,7 +52,8 @@ int run_check(const CommandLine& line, ToolIo& io) {
     // gives; nothing else in the file tells.
     if (verdict->message == msg::invalid_password(name) ||
         verdict->message == msg::wrong_password(name)) {
-      io.out << "Hint: the password does not descramble with " << key_source(line)
+      io.out << "Hint: the password does not descramble with "
+             << key_source(line, settings.password_key)
              << ". A profile written under another PasswordKey reads so: check it with\n"
                 "--config naming the Kolvameno.cfg it was written with, or write it anew.\n";
     }

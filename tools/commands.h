@@ -5,15 +5,17 @@
 #include <ostream>
 #include <string>
 
+#include "config/settings.h"
 #include "report/failure.h"
 #include "tools/command_line.h"
 #include "tools/tool.h"
 
 namespace kolvameno::tool {
 
-int run_new(const CommandLine& line, ToolIo& io);
-int run_scramble(const CommandLine& line, ToolIo& io);
-int run_check(const CommandLine& line, ToolIo& io);
+// Each with the settings the tool loaded (load_tool_settings).
+int run_new(const CommandLine& line, ToolIo& io, const Settings& settings);
+int run_scramble(const CommandLine& line, ToolIo& io, const Settings& settings);
+int run_check(const CommandLine& line, ToolIo& io, const Settings& settings);
 
 // Whether `name` is one of the commands.
 bool is_command(const std::string& name);
@@ -27,9 +29,10 @@ int bad_use(ToolIo& io, const std::string& command, const std::string& message);
 // Reports a refusal or a failure on standard error; returns kExitFailed.
 int refuse(ToolIo& io, const std::string& message);
 
-// Loads the settings the sensor beside this tool would use (Kolvameno.cfg beside the tool),
-// or those of `config_file` when given. The failure tells what is wrong.
-MaybeFailure load_tool_settings(const std::optional<std::string>& config_file);
+// Loads into `out` the settings the sensor beside this tool would use (Kolvameno.cfg beside
+// the tool), or those of `config_file` when given, and hands their drive directories to the
+// platform layer. The failure tells what is wrong.
+MaybeFailure load_tool_settings(const std::optional<std::string>& config_file, Settings& out);
 
 // Reads `password` from standard input: asked twice without echo on a terminal (both must
 // agree), otherwise the next line. The failure says why there is none.

@@ -36,13 +36,14 @@ MaybeFailure write_profile(const std::string& path, const std::string& text, boo
 }
 
 // Reads the written file back with the sensor's reader, as the single run would.
-MaybeFailure read_back(const std::string& path, const SystemProfile& expected) {
+MaybeFailure read_back(const std::string& path, const SystemProfile& expected,
+                       const PasswordKey& key) {
   std::FILE* opened = platform::open_regular_file(path, true, platform::kTextFileLimit).file;
   if (opened == nullptr) return Failure{"cannot read " + path + " back"};
   platform::TextFile file(opened, platform::kTextFileLimit);
   SystemProfile read;
   if (MaybeFailure failure =
-          read_system_profile(file, kSingleRunPieceWidth, base_name(path), read)) {
+          read_system_profile(file, kSingleRunPieceWidth, base_name(path), key, read)) {
     return Failure{"the profile written does not read back: " + failure->message};
   }
   SystemProfile as_read = expected;
@@ -58,7 +59,7 @@ MaybeFailure read_back(const std::string& path, const SystemProfile& expected) {
 
 }  // namespace
 
-int run_new(const CommandLine& line, ToolIo& io) {
+int run_new(const CommandLine& line, ToolIo& io, const Settings& settings) {
   if (line.operands.size() != 1) {
     return bad_use(io, "new", line.operands.empty() ? "new needs the profile FILE"
                                                     : "new takes one FILE");
@@ -102,13 +103,15 @@ int run_new(const CommandLine& line, ToolIo& io) {
   }
 
   std::string text;
-  if (MaybeFailure refused = compose_profile(profile, settings().password_key, text)) {
+  if (MaybeFailure refused = compose_profile(profile, settings.password_key, text)) {
     return refuse(io, refused->message + "; nothing written");
   }
   if (MaybeFailure failure = write_profile(path, text, replace)) {
     return refuse(io, failure->message);
   }
-  if (MaybeFailure mismatch = read_back(path, profile)) return refuse(io, mismatch->message);
+  if (MaybeFailure mismatch = read_back(path, profile, settings.password_key)) {
+    return refuse(io, mismatch->message);
+  }
   io.out << "Wrote the profile " << path << '\n';
   const std::string name = base_name(path);
   for (const std::string& warning : xml_warnings(profile, name)) {

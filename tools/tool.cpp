@@ -62,11 +62,14 @@ int run_tool(const std::vector<std::string>& arguments, ToolIo& io) {
   const auto config = line.values.find("config");
   const std::optional<std::string> config_file =
       config == line.values.end() ? std::nullopt : std::optional<std::string>(config->second);
-  if (MaybeFailure error = load_tool_settings(config_file)) return refuse(io, error->message);
+  Settings settings;
+  if (MaybeFailure error = load_tool_settings(config_file, settings)) {
+    return refuse(io, error->message);
+  }
 
-  if (line.command == "new") return run_new(line, io);
-  if (line.command == "scramble") return run_scramble(line, io);
-  return run_check(line, io);
+  if (line.command == "new") return run_new(line, io, settings);
+  if (line.command == "scramble") return run_scramble(line, io, settings);
+  return run_check(line, io, settings);
 }
 
 }  // namespace kolvameno::tool

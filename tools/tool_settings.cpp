@@ -7,9 +7,9 @@
 
 namespace kolvameno::tool {
 
-MaybeFailure load_tool_settings(const std::optional<std::string>& config_file) {
+MaybeFailure load_tool_settings(const std::optional<std::string>& config_file, Settings& out) {
   if (!config_file) {
-    if (MaybeFailure failure = load_settings()) {
+    if (MaybeFailure failure = load_settings(out)) {
       return Failure{"settings beside " + std::string(kToolName) + ": " + failure->message};
     }
     return std::nullopt;
@@ -20,10 +20,9 @@ MaybeFailure load_tool_settings(const std::optional<std::string>& config_file) {
     return Failure{"cannot read the settings file " + *config_file + ": it " + content.reason};
   }
   const std::string& text = *content.bytes;
-  Settings loaded;
   // The sensor's message, naming the file read.
-  if (MaybeFailure failure = parse_settings(text, loaded, *config_file)) return failure;
-  apply_settings(loaded);
+  if (MaybeFailure failure = parse_settings(text, out, *config_file)) return failure;
+  apply_drive_directories(out);
   return std::nullopt;
 }
 

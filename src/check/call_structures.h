@@ -28,4 +28,12 @@ inline constexpr unsigned int kBdcMsgCollLine = 625;
 // The transaction code travels in a field of this many characters, blank-padded.
 inline constexpr unsigned int kTcodeWidth = 20;
 
+// The type handles of the two structures as the library returned them: installed at the first
+// check of a run and kept for every later one, as the library keeps them for the process.
+// 0 is not yet installed.
+struct CallStructures {
+  RfcTypeHandle bdcdata = 0;
+  RfcTypeHandle bdcmsgcoll = 0;
+};
+
 }  // namespace kolvameno

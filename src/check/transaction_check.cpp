@@ -6,11 +6,7 @@
 
 #include "base/platform/clock.h"
 #include "check/call_structures.h"
-#include "report/channels.h"
-#include "report/console_lines.h"
 #include "report/messages.h"
-#include "report/result_document.h"
-#include "report/time_text.h"
 #include "rfc/error_report.h"
 
 namespace kolvameno {
@@ -19,32 +15,29 @@ namespace {
 
 constexpr const char* kFunction = "RFC_CALL_TRANSACTION_USING";
 
-// Installed at the first check of the process and kept for every later one.
-RfcTypeHandle bdcdata_type = 0;
-RfcTypeHandle bdcmsgcoll_type = 0;
-
+// Installs a structure at the run's first check; the later checks reuse its handle.
 template <std::size_t N>
-void install_once(const char* name, const RfcTypeElement (&elements)[N], RfcTypeHandle& type) {
+void install_once(const char* name, const RfcTypeElement (&elements)[N], RfcTypeHandle& type,
+                  Report& report) {
   if (type != 0) return;
-  if (RfcInstallStructure(name, elements, N, &type) != 0) report_rfc_error("RfcInstallStructure");
+  if (RfcInstallStructure(name, elements, N, &type) != 0) {
+    report_rfc_error(report, "RfcInstallStructure");
+  }
 }
 
 // The remote call and its answer; the outcome of RfcCall when that is not 0, otherwise that
 // of RfcReceive. `exception` gets the library's text for outcomes 2 and 3.
 int call_transaction(RfcHandle handle, char& mode, char (&tcode)[kTcodeWidth],
                      std::int32_t& subrc, ItHandle bt_data, ItHandle l_errors,
-                     std::string& exception) {
-  install_once("BDCDATA", kBdcData, bdcdata_type);
-  install_once("BDCMSGCOLL", kBdcMsgColl, bdcmsgcoll_type);
-
+                     std::string& exception, const CallStructures& structures) {
   RfcParameter exporting[] = {
       {"MODE", 4, RFC_TYPE_CHAR, 1, &mode},
       {"TCODE", 5, RFC_TYPE_CHAR, kTcodeWidth, tcode},
       {nullptr, 0, 0, 0, nullptr},
   };
   RfcTable tables[] = {
-      {"BT_DATA", 7, bdcdata_type, bt_data},
-      {"L_ERRORS", 8, bdcmsgcoll_type, l_errors},
+      {"BT_DATA", 7, structures.bdcdata, bt_data},
+      {"L_ERRORS", 8, structures.bdcmsgcoll, l_errors},
       {nullptr, 0, 0, nullptr},
   };
   int outcome = RfcCall(handle, kFunction, exporting, tables);
@@ -66,18 +59,6 @@ void visit_lines(ItHandle table) {
   for (unsigned int line = 1; line <= lines; ++line) ItGetLine(table, line);
 }
 
-// A channel of the document, or in an item run the item's channel printed at once.
-void report_time(std::string_view key, std::string_view label, std::int32_t milliseconds,
-                 const CheckRequest& request, CheckResult& result) {
-  if (!request.item) {
-    AddChannel(key, label, FormatMilliseconds(milliseconds), kTimeUnit);
-    return;
-  }
-  if (request.item->item_name != label) return;
-  result.item_found = true;
-  print_item_channel(request.item->display_name, milliseconds);
-}
-
 std::string failure_text(int outcome, const std::string& exception) {
   switch (outcome) {
     case RFC_FAILURE:
@@ -93,15 +74,11 @@ std::string failure_text(int outcome, const std::string& exception) {
 
 }  // namespace
 
-void forget_structure_types() {
-  bdcdata_type = 0;
-  bdcmsgcoll_type = 0;
-}
-
-CheckResult check_transaction(RfcHandle handle, const CheckRequest& request) {
+CheckResult check_transaction(RfcHandle handle, const CheckRequest& request,
+                              CallStructures& structures, Report& report, TimeReport& times) {
   const std::int32_t check_start = platform::elapsed_ms();
   const std::string& code = request.transaction_code;
-  if (request.console_echo) print_console("* Kolvam   Checking TranId: >" + code + "<\n");
+  if (request.console_echo) report.print_console("* Kolvam   Checking TranId: >" + code + "<\n");
 
   // The field carries the first 20 characters, extended with blanks, without a terminator.
   char tcode[kTcodeWidth];
@@ -110,38 +87,34 @@ CheckResult check_transaction(RfcHandle handle, const CheckRequest& request) {
   char mode = request.start ? 'Y' : 'N';
 
   ItHandle bt_data = ItCreate("BT_DATA", kBdcDataLine, 0, 0);
-  if (!bt_data) report_rfc_error("ItCreate BT_DATA");
+  if (!bt_data) report_rfc_error(report, "ItCreate BT_DATA");
   ItHandle l_errors = ItCreate("L_ERRORS", kBdcMsgCollLine, 0, 0);
-  if (!l_errors) report_rfc_error("ItCreate L_ERRORS");
+  if (!l_errors) report_rfc_error(report, "ItCreate L_ERRORS");
+
+  install_once("BDCDATA", kBdcData, structures.bdcdata, report);
+  install_once("BDCMSGCOLL", kBdcMsgColl, structures.bdcmsgcoll, report);
 
   std::int32_t subrc = 0;
   std::string exception;
   CheckResult result;
-  result.outcome = call_transaction(handle, mode, tcode, subrc, bt_data, l_errors, exception);
+  result.outcome =
+      call_transaction(handle, mode, tcode, subrc, bt_data, l_errors, exception, structures);
 
   if (result.ok()) {
     // The return code alone decides: neither SUBRC nor the messages are looked at.
     visit_lines(bt_data);
     visit_lines(l_errors);
 
-    BeginDocument();
-    BeginText();
-    append_document("(" + request.destination + ") SAP Kolvameno: TranId = " + code +
-                    " (Respones-Times)");
-    if (request.start) append_document(",Start...");
-    EndText();
-
-    report_time("RFC_Open", "RFC-Open Time", request.open_clock - request.start_clock, request,
-                result);
-    // Read after the open time was reported: the processing time covers that too.
-    report_time("Processing", "Processing Time", platform::elapsed_ms() - check_start, request,
-                result);
+    times.call_succeeded(code, request.start);
+    times.add_time(Measurement::RfcOpen, request.open_clock - request.start_clock);
+    // Read after the open time was given: the processing time covers that too.
+    times.add_time(Measurement::Processing, platform::elapsed_ms() - check_start);
   } else {
     result.error_text = failure_text(result.outcome, exception);
   }
 
-  if (ItDelete(bt_data) != 0) report_rfc_error("ItDelete BT_DATA");
-  if (ItDelete(l_errors) != 0) report_rfc_error("ItDelete L_ERRORS");
+  if (ItDelete(bt_data) != 0) report_rfc_error(report, "ItDelete BT_DATA");
+  if (ItDelete(l_errors) != 0) report_rfc_error(report, "ItDelete L_ERRORS");
   return result;
 }
 

@@ -15,11 +15,6 @@ namespace kolvameno {
 
 namespace {
 
-Settings& current() {
-  static Settings state;
-  return state;
-}
-
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -77,8 +72,6 @@ constexpr KeyValueFormat kSettingsFormat{.comment_marks = ";#",
 
 }  // namespace
 
-const Settings& settings() { return current(); }
-
 MaybeFailure parse_settings(std::string_view text, Settings& out, std::string_view file_name) {
   if (saved_as_utf16(text)) {
     return Failure::unreadable(msg::settings_unreadable(file_name), utf16_refusal(file_name));
@@ -133,27 +126,26 @@ bool asks_for_strict(std::string_view text) {
   return false;
 }
 
-MaybeFailure load_settings() {
+MaybeFailure load_settings(Settings& out) {
+  out = Settings{};
   platform::InstallationFile file =
       platform::read_installation_file(kSettingsFileName, kSettingsFileLimit);
-  Settings loaded;
   if (file.exists) {
     if (!file.content) return Failure{msg::settings_unreadable(kSettingsFileName)};
-    if (MaybeFailure failure = parse_settings(*file.content, loaded)) {
+    if (MaybeFailure failure = parse_settings(*file.content, out)) {
       // The rest stays at the defaults; the strict mode asked for is kept for the error
       // document that reports the file.
-      current().strict = asks_for_strict(*file.content);
+      out.strict = asks_for_strict(*file.content);
       return failure;
     }
   }
-  apply_settings(loaded);
+  apply_drive_directories(out);
   return std::nullopt;
 }
 
-void apply_settings(const Settings& s) {
-  current() = s;
-  for (std::size_t index = 0; index < s.drives.size(); ++index) {
-    platform::set_drive_directory(static_cast<char>('A' + index), s.drives[index]);
+void apply_drive_directories(const Settings& settings) {
+  for (std::size_t index = 0; index < settings.drives.size(); ++index) {
+    platform::set_drive_directory(static_cast<char>('A' + index), settings.drives[index]);
   }
 }
 

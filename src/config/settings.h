@@ -4,7 +4,7 @@
 //   OutputMode   EXEXML, Mirvale, Dunmoric, Ferrask or Lobrine (default EXEXML)
 //   PasswordKey  the 32 key bytes of the password scheme as 64 hex digits, none of them zero
 //                (default: the built-in key)
-//   Strict       Yes or No (default No): the strict PRTG mode (report/report_style.h)
+//   Strict       Yes or No (default No): the strict PRTG mode (report/report.h)
 //   Drive.C ... Drive.Z   POSIX only (accepted and ignored on Windows): the directory that
 //                stands for that drive (default Drive.C=/)
 // Keys, output modes and Yes/No are read in any letter case. A malformed line, an unknown or
@@ -40,16 +40,12 @@ struct Settings {
   std::array<std::string, 26> drives{"", "", "/"};
 };
 
-// The settings in force for this process (the defaults until load_settings() succeeds).
-const Settings& settings();
-
-// Parses settings text over the defaults into `out`; `out` is left alone on failure. The
-// result replaces nothing yet (see apply_settings). Lines may end in LF or CR LF. Keys are
-// those above in any letter case; values lose the blanks around them. A Drive.X value must
-// be an absolute POSIX directory where paths are mapped; on Windows the line is accepted
-// and its value ignored. A UTF-8 byte-order mark in front is skipped; a text saved as UTF-16
-// is Error 1090, with the reason (Failure::unreadable_file). The messages name the file as
-// `file_name`.
+// Parses settings text over the defaults into `out`; `out` is left alone on failure. Lines
+// may end in LF or CR LF. Keys are those above in any letter case; values lose the blanks
+// around them. A Drive.X value must be an absolute POSIX directory where paths are mapped;
+// on Windows the line is accepted and its value ignored. A UTF-8 byte-order mark in front is
+// skipped; a text saved as UTF-16 is Error 1090, with the reason (Failure::unreadable_file).
+// The messages name the file as `file_name`.
 MaybeFailure parse_settings(std::string_view text, Settings& out,
                             std::string_view file_name = kSettingsFileName);
 
@@ -57,13 +53,15 @@ MaybeFailure parse_settings(std::string_view text, Settings& out,
 // another line is wrong: the error document of such a file is written in that mode too.
 bool asks_for_strict(std::string_view text);
 
-// Reads Kolvameno.cfg from the executable's directory (absent: the defaults), makes the
-// result the process's settings and hands the drive directories to the platform layer.
-// A file that exists but cannot be read (no regular file, or past kSettingsFileLimit) is
-// Error 1090.
-MaybeFailure load_settings();
+// Reads Kolvameno.cfg from the executable's directory (absent: the defaults) into `out` and
+// hands its drive directories to the platform layer. A file that exists but cannot be read
+// (no regular file, or past kSettingsFileLimit) is Error 1090. On failure `out` holds the
+// defaults but for the strict mode the file asks for (asks_for_strict), in which the error
+// document that reports the file is written.
+MaybeFailure load_settings(Settings& out);
 
-// Makes `s` the process's settings (also used by tests and by the profile tool).
-void apply_settings(const Settings& s);
+// Hands the drive directories of `settings` to the platform layer, which keeps them for the
+// process (base/platform/files.h).
+void apply_drive_directories(const Settings& settings);
 
 }  // namespace kolvameno

@@ -54,13 +54,13 @@ class FieldLines {
 // Descrambles a "Password...:" value of line `line` into the profile; a failure leaves
 // Password as it was.
 MaybeFailure take_password(std::string_view value, int line, const std::string& profile_name,
-                           SystemProfile& profile) {
+                           const PasswordKey& key, SystemProfile& profile) {
   if (value.empty()) {
     profile.password.clear();
     return std::nullopt;
   }
   const char* label = field_for(&SystemProfile::password).label;
-  DescrambledPassword result = descramble_password(value, settings().password_key);
+  DescrambledPassword result = descramble_password(value, key);
   switch (result.verdict) {
     case PasswordVerdict::Ok:
       profile.password = std::move(result.password);
@@ -102,7 +102,8 @@ MaybeFailure completeness(const SystemProfile& profile, const FieldLines& lines,
 const std::array<ProfileField, 11>& profile_fields() { return kFields; }
 
 MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_width,
-                                 const std::string& profile_name, SystemProfile& profile) {
+                                 const std::string& profile_name, const PasswordKey& key,
+                                 SystemProfile& profile) {
   // Nothing of a file saved as UTF-16 can be read: it is refused as a whole, whatever its
   // lines would have been taken for.
   if (file.saved_as_utf16()) {
@@ -119,7 +120,8 @@ MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_wid
             ? std::string_view(line).substr(kProfileValueStart, kProfileValueLength)
             : std::string_view();
     if (f->field == &SystemProfile::password) {
-      MaybeFailure failure = take_password(value, file.line_number(), profile_name, profile);
+      MaybeFailure failure =
+          take_password(value, file.line_number(), profile_name, key, profile);
       if (!failure) {
         lines.of(*f) = file.line_number();
       } else if (!first_password_failure) {

@@ -47,12 +47,12 @@ const std::array<ProfileField, 11>& profile_fields();
 inline constexpr std::size_t kSingleRunPieceWidth = kShortPieceWidth;
 inline constexpr std::size_t kItemRunPieceWidth = kLongPieceWidth;
 
-// Reads the whole open profile into `profile` (which the caller passes empty) with the key
-// of the settings (settings().password_key), and tests it. A line counts when its first 12
-// characters are one of the labels; the 13th is skipped whatever it is; the value is the
-// rest, cut to 60 characters; User is upper-cased (a to z); the last line of a label wins. A
-// "Password...:" line is descrambled when it is read and sets Password only when it passes
-// both tests; an empty value empties Password. The file is read to its end in any case.
+// Reads the whole open profile into `profile` (which the caller passes empty), descrambling
+// its password with `key` (the settings' PasswordKey), and tests it. A line counts when its
+// first 12 characters are one of the labels; the 13th is skipped whatever it is; the value is
+// the rest, cut to 60 characters; User is upper-cased (a to z); the last line of a label
+// wins. A "Password...:" line is descrambled when it is read and sets Password only when it
+// passes both tests; an empty value empties Password. The file is read to its end in any case.
 // Returns the first failure in the order the sensor reports them (a password that does not
 // descramble first, Errors 1004 and 1005, in line order; then user, password and the
 // minimum lengths, Errors 1006, 1007 and 1003), each naming `profile_name`; nothing when the
@@ -62,6 +62,7 @@ inline constexpr std::size_t kItemRunPieceWidth = kLongPieceWidth;
 // "SAP1.P00 is saved as UTF-16; save it as ANSI" (Failure::unreadable_file). The single run
 // reports the failure; the item run only marks the system failed.
 MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_width,
-                                 const std::string& profile_name, SystemProfile& profile);
+                                 const std::string& profile_name, const PasswordKey& key,
+                                 SystemProfile& profile);
 
 }  // namespace kolvameno

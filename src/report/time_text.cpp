@@ -2,7 +2,7 @@
 
 namespace kolvameno {
 
-std::string FormatMilliseconds(std::int32_t milliseconds) {
+std::string format_milliseconds(std::int32_t milliseconds) {
   if (milliseconds < 0) milliseconds = 0;
   const std::int32_t remainder = milliseconds % 1000;
   std::string text = std::to_string(milliseconds / 1000);

@@ -6,10 +6,8 @@
 
 #include "base/ascii.h"
 #include "base/platform/atomic_file.h"
-#include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "base/secret.h"
-#include "report/console_lines.h"
 
 namespace kolvameno {
 
@@ -63,9 +61,10 @@ bool copy_to_library_config(std::FILE* source) {
   return !std::ferror(source) && target.commit();
 }
 
-RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source) {
-  print_console("* SapRfc.Ini.......: " + profile.destination + "<\n");
-  platform::flush_output();
+RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source,
+                                   Report& report) {
+  report.print_console("* SapRfc.Ini.......: " + profile.destination + "<\n");
+  report.flush();
   bool copied = is_library_config(profile.destination) || copy_to_library_config(source);
   std::fclose(source);
   if (!copied) return 0;
@@ -97,7 +96,7 @@ int system_number(std::string_view text) {
   return static_cast<int>(value);
 }
 
-RfcHandle open_connection(const SystemProfile& profile) {
+RfcHandle open_connection(const SystemProfile& profile, Report& report) {
   // The open works on copies: the profile itself keeps its values.
   std::string destination = profile.destination;
   std::string client = profile.client;
@@ -133,7 +132,7 @@ RfcHandle open_connection(const SystemProfile& profile) {
                                        kDestinationFileLimit)
           : nullptr;
   if (per_destination) {
-    handle = open_with_connect_string(profile, per_destination);
+    handle = open_with_connect_string(profile, per_destination, report);
   } else {
     handle = RfcOpen(&options);
   }

@@ -5,6 +5,7 @@
 
 #include "base/rfc_files.h"
 #include "config/system_profile.h"
+#include "report/report.h"
 #include "rfc32.h"
 
 namespace kolvameno {
@@ -16,12 +17,12 @@ namespace kolvameno {
 
 // Opens the connection: RfcOpenEx with the connect string when the per-destination file
 // "SapRfc." + destination lies in the working directory (it is first copied to
-// "SapRfc.ini" and announced by a console line in every mode), otherwise RfcOpen with the
-// open-option record. The open works on copies of the profile's fields: the blank extension
-// of user and password never reaches `profile`. Returns 0 when no connection results, also
-// when "SapRfc.ini" cannot be written in full. A destination that holds '\', '/' or ':'
-// names no file in the working directory, so it has no per-destination file.
-RfcHandle open_connection(const SystemProfile& profile);
+// "SapRfc.ini" and announced by a console line of `report` in every mode), otherwise RfcOpen
+// with the open-option record. The open works on copies of the profile's fields: the blank
+// extension of user and password never reaches `profile`. Returns 0 when no connection
+// results, also when "SapRfc.ini" cannot be written in full. A destination that holds '\',
+// '/' or ':' names no file in the working directory, so it has no per-destination file.
+RfcHandle open_connection(const SystemProfile& profile, Report& report);
 
 // Looks for the per-destination file of `profile` as open_connection() will, and opens
 // nothing: what finding it costs the first time (on POSIX, where names are matched without

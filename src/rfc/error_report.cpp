@@ -5,9 +5,6 @@
 #include <string_view>
 
 #include "base/platform/console.h"
-#include "report/console_lines.h"
-#include "report/report_style.h"
-#include "report/result_document.h"
 #include "rfc32.h"
 
 namespace kolvameno {
@@ -55,15 +52,15 @@ LastError last_error(const char* operation) {
 
 // "RFC error", the key/value lines and an empty line; the last error is asked for once the
 // failed operation is printed.
-LastError print_report(const char* operation) {
-  print_console("RFC error\n");
-  print_console(key_value_line("operation/code", operation ? operation : ""));
+LastError print_report(Report& report, const char* operation) {
+  report.print_console("RFC error\n");
+  report.print_console(key_value_line("operation/code", operation ? operation : ""));
   const LastError error = last_error(operation);
-  print_console(key_value_line("key", error.key));
-  print_console(key_value_line("status", error.status));
-  print_console(key_value_line("message", error.message));
-  print_console(key_value_line("internal status", error.internal_status));
-  print_console("\n");
+  report.print_console(key_value_line("key", error.key));
+  report.print_console(key_value_line("status", error.status));
+  report.print_console(key_value_line("message", error.message));
+  report.print_console(key_value_line("internal status", error.internal_status));
+  report.print_console("\n");
   return error;
 }
 
@@ -74,59 +71,66 @@ std::string document_message(const LastError& error) {
          ", internal status: " + error.internal_status;
 }
 
-bool reporting = false;
-bool in_item_run = false;
+// The library's error handler is a C callback without user data: it reaches the run through
+// this registration, the one piece of process-wide state below the run.
+struct Registration {
+  Report* report = nullptr;  // the run's, once its environment is installed
+  bool item_run = false;
+  bool reporting = false;  // a report is being made (it ends the process)
+};
+Registration registration;
 
 // The handler the library calls; it has the library's C calling convention. The library
 // calls it when a connection breaks or stops answering in RfcCall or RfcReceive.
 extern "C" void library_error_handler(const char* operation) {
+  // The handler is installed only with a report; it must not return without one.
+  if (registration.report == nullptr) platform::exit_process(1);
+  Report& report = *registration.report;
   // In the strict PRTG mode such a connection fails only its system of an item run: the
   // report goes to standard error, and the library's call returns its failure to the check.
-  if (in_item_run && !reporting && strict_prtg(report_style())) {
-    print_report(operation);
+  if (registration.item_run && !registration.reporting && report.strict_prtg()) {
+    print_report(report, operation);
     return;
   }
-  report_rfc_error(operation);
+  report_rfc_error(report, operation);
 }
 
 }  // namespace
 
-void report_rfc_error(const char* operation) {
+void report_rfc_error(Report& report, const char* operation) {
   // The close below could in principle land here again; the first report then only ends.
-  if (!reporting) {
-    reporting = true;
-    const LastError error = print_report(operation);
-    if (strict_prtg(report_style())) {
+  if (!registration.reporting) {
+    registration.reporting = true;
+    const LastError error = print_report(report, operation);
+    if (report.strict_prtg()) {
       // The report went to standard error; PRTG gets it as an error document, or as the
       // error that ends the document an item run has begun.
-      if (in_item_run) {
-        SetErrorEnding(document_message(error));
+      if (registration.item_run) {
+        report.set_error_ending(document_message(error));
       } else {
-        SetErrorDocument(document_message(error));
+        report.set_error_document(document_message(error));
       }
-      platform::print(document_text());
+      report.print_document();
     }
     // What is printed reaches the monitoring host even if the close should take long.
-    platform::flush_output();
+    report.flush();
 
     RfcClose(0);
   }
-  print_console("* Programm aborted...\n");
+  report.print_console("* Programm aborted...\n");
   // The end-of-output file has no name, so creating it always fails and this line is always
   // printed; no file is created.
-  print_console("* Error at EoXput-File...\n");
+  report.print_console("* Error at EoXput-File...\n");
   platform::exit_process(1);
 }
 
-void install_rfc_environment(bool item_run) {
-  in_item_run = item_run;
+void install_rfc_environment(Report& report, bool item_run) {
+  registration.report = &report;
+  registration.item_run = item_run;
   static const RfcEnvironmentRecord environment{&library_error_handler, nullptr};
   RfcEnvironment(&environment);
 }
 
-void forget_rfc_error_report() {
-  reporting = false;
-  in_item_run = false;
-}
+void reset_rfc_error_report() { registration = Registration{}; }
 
 }  // namespace kolvameno

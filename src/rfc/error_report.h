@@ -1,24 +1,29 @@
-// The RFC error report: the library's last error on standard output, then exit code 1.
+// The RFC error report: the library's last error among the console lines, then exit code 1.
 #pragma once
+
+#include "report/report.h"
 
 namespace kolvameno {
 
-// Prints "RFC error", the failed operation and the library's last error, closes every
-// connection and ends the process with exit code 1. It is the error handler the runs install
-// with RfcEnvironment, and the transaction check calls it when a structure or an internal
-// table cannot be handled. In the strict PRTG mode (report/report_style.h) the report goes
-// to standard error, and standard output gets it as an error document; in an item run, whose
-// document is begun, as the error that ends that document.
-[[noreturn]] void report_rfc_error(const char* operation);
+// Prints "RFC error", the failed operation and the library's last error as console lines of
+// `report`, closes every connection and ends the process with exit code 1. It is what the
+// error handler that the runs install with RfcEnvironment does, and the transaction check
+// calls it when a structure or an internal table cannot be handled. In the strict PRTG mode
+// (Report::strict_prtg()) the report goes to standard error, and standard output gets it as
+// an error document; in an item run, whose document is begun, as the error that ends that
+// document.
+[[noreturn]] void report_rfc_error(Report& report, const char* operation);
 
-// Installs the library's error handler (no allocation function): report_rfc_error, but in
-// the strict PRTG mode during an item run (`item_run`) a connection that breaks or stops
-// answering only has its report printed (to standard error), and the handler returns: the
-// library's call fails, and with it that one system's check.
-void install_rfc_environment(bool item_run = false);
+// Installs the library's error handler (no allocation function), which reports to `report`
+// (it must outlive every library call of the run): report_rfc_error, but in the strict PRTG
+// mode during an item run (`item_run`) a connection that breaks or stops answering only has
+// its report printed (to standard error), and the handler returns: the library's call
+// fails, and with it that one system's check.
+void install_rfc_environment(Report& report, bool item_run);
 
-// The report is made once per process, which it ends; this forgets that one was made, and
-// the item run's handler, so that a test that saw the process end sees a first report again.
-void forget_rfc_error_report();  // for tests
+// The report is made once per process, which it ends; this puts the handler's registration
+// back as at start (no report, no item run, no report made), so that a test that saw the
+// process end sees a first report again.
+void reset_rfc_error_report();  // for tests
 
 }  // namespace kolvameno

@@ -7,12 +7,9 @@
 
 #include "base/ascii.h"
 #include "base/platform/clock.h"
-#include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "config/system_profile.h"
-#include "report/channels.h"
-#include "report/console_lines.h"
-#include "report/result_document.h"
+#include "report/time_report.h"
 #include "run/keywords.h"
 #include "run/run_state.h"
 #include "run/system_check.h"
@@ -21,14 +18,20 @@ namespace kolvameno {
 
 namespace {
 
-constexpr std::string_view kCloseTimeItem = "RFC-Close Time";
-constexpr std::string_view kResponseTimeItem = "Response Time";
-
 // The counters of the summary.
 struct ItemCounts {
   std::uint32_t systems = 0;    // list entries taken
   std::uint32_t processed = 0;  // checked, and the item's channel written
   std::uint32_t failed = 0;     // profile found, but not processed
+};
+
+// What the run keeps from one system to the next.
+struct ItemRun {
+  Report& report;
+  const PasswordKey& password_key;
+  DisplayNameMode display_name_mode;
+  CallStructures structures;  // installed at the first check, kept for the later ones
+  ItemCounts counts;
 };
 
 // The eight time characters of the start-up line "* hh:mm:ss SAP ...".
@@ -37,28 +40,27 @@ std::string startup_time() {
   return line.size() > 2 ? line.substr(2, 8) : std::string();
 }
 
-// The preamble: the listing's parameter text becomes the run's, the console lines, and the
-// document head printed at once.
-void begin_item_run() {
-  RunState& state = run_state();
+// The listing's parameter text becomes the run's: upper-cased for the keyword searches, which
+// still see its colons and its " @" tail; only the typed text loses them.
+void take_parameter_text(RunState& state) {
   state.run_parameters = upper_cased(state.raw_parameters.text());
-  if (state.console_echo) print_console(startup_line() + "\n");
-
-  // Only the typed text loses its colons and its " @" tail; the keyword searches still see
-  // them in run_parameters.
   state.raw_parameters.replace_in_text(':', ' ');
   const std::size_t at = state.raw_parameters.text().find(" @");
   if (at != std::string_view::npos) state.raw_parameters.set_end(at);
-  if (state.console_echo) {
-    print_console("* " + startup_time() + " " + std::string(state.raw_parameters.text()) +
-                  " State=Executing\n");
-  }
+}
 
-  set_report_style(report_style_of(state));
-  BeginDocument();
-  platform::print(document_text() + "\n");
-  platform::flush_output();
-  clear_document();
+// The preamble's console lines, and the document head printed at once.
+void print_preamble(Report& report) {
+  const RunState& state = run_state();
+  if (state.console_echo) {
+    report.print_console(startup_line() + "\n");
+    report.print_console("* " + startup_time() + " " +
+                         std::string(state.raw_parameters.text()) + " State=Executing\n");
+  }
+  report.begin_document();
+  report.print_document("\n");
+  report.flush();
+  report.clear_document();
 }
 
 std::string display_name(DisplayNameMode mode, const std::string& entry,
@@ -85,8 +87,9 @@ const char* state_of(bool failed, bool run_ok, bool item_found) {
 
 // One listed system: profile, open, check, close, the item's channel and the counters. An
 // entry without a profile that can be opened is only taken.
-void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& counts) {
+void run_system(const std::string& entry, ItemRun& run) {
   const RunState& state = run_state();
+  ItemCounts& counts = run.counts;
   ++counts.systems;
   if (entry.empty()) return;
   std::unique_ptr<platform::TextFile> file = platform::open_text(state.profile_directory + entry);
@@ -95,10 +98,12 @@ void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& coun
   // Every field starts empty for each system: nothing of the previous profile carries over.
   SystemProfile profile;
   // In the item run a profile failure marks the system failed; its message is not shown.
-  bool failed = read_system_profile(*file, kItemRunPieceWidth, entry, profile).has_value();
+  bool failed =
+      read_system_profile(*file, kItemRunPieceWidth, entry, run.password_key, profile)
+          .has_value();
   file.reset();
 
-  const std::string display = display_name(mode, entry, profile);
+  const std::string display = display_name(run.display_name_mode, entry, profile);
   std::string console_line;
   if (state.console_echo) {
     console_line = "* " + platform::time_of_day() + " " + entry + ", " + profile.hostname +
@@ -109,22 +114,13 @@ void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& coun
   // either way, but is not checked.
   SystemSteps steps;
   steps.check_allowed = !failed;
-  steps.item = ItemReporting{state.item_name, display};
-  const SystemResult result = check_system(profile, steps);
+  steps.item_run = true;
+  ItemReport item(run.report, state.item_name, display);
+  const SystemResult result = check_system(profile, steps, run.report, run.structures, item);
   if (!result.opened || (result.check && !result.check->ok())) failed = true;
-  bool item_found = result.check && result.check->item_found;
-
   // Close and response times are reported for failed systems too.
-  const std::int32_t close_time = platform::elapsed_ms() - result.call_clock;
-  if (state.item_name == kCloseTimeItem) {
-    item_found = true;
-    print_item_channel(display, close_time);
-  }
-  const std::int32_t response_time = platform::elapsed_ms() - result.start_clock;
-  if (state.item_name == kResponseTimeItem) {
-    item_found = true;
-    print_item_channel(display, response_time);
-  }
+  add_closing_times(result, item);
+  const bool item_found = item.item_found();
 
   if (!failed && result.ok() && item_found) {
     ++counts.processed;
@@ -133,35 +129,39 @@ void run_system(const std::string& entry, DisplayNameMode mode, ItemCounts& coun
   }
 
   if (state.console_echo) {
-    print_console("\n" + console_line + " State=" + state_of(failed, result.ok(), item_found) +
-                  "\n");
-    platform::flush_output();
+    run.report.print_console("\n" + console_line +
+                             " State=" + state_of(failed, result.ok(), item_found) + "\n");
+    run.report.flush();
   }
 }
 
-int end_item_run(const ItemCounts& counts) {
+int end_item_run(Report& report, const ItemCounts& counts) {
   const RunState& state = run_state();
-  // Whatever the checks left in the document (a text element, an error text) is dropped.
-  clear_document();
-  BeginText();
-  append_document("(***) " + state.item_name + ": NoSystems=" + std::to_string(counts.systems) +
-                  ", Processed=" + std::to_string(counts.processed) +
-                  ", Failed=" + std::to_string(counts.failed));
-  EndText();
-  EndDocument();
-  platform::print(document_text() + "\n");
+  // The summary is all the document holds.
+  report.clear_document();
+  report.begin_text();
+  report.append_document("(***) " + state.item_name +
+                         ": NoSystems=" + std::to_string(counts.systems) +
+                         ", Processed=" + std::to_string(counts.processed) +
+                         ", Failed=" + std::to_string(counts.failed));
+  report.end_text();
+  report.end_document();
+  report.print_document("\n");
   if (state.console_echo) {
-    print_console("\n* " + platform::time_of_day() + " SAP " + kProgramName +
-                  " now processed...\n");
+    report.print_console("\n* " + platform::time_of_day() + " SAP " + kProgramName +
+                         " now processed...\n");
   }
   return 0;
 }
 
 }  // namespace
 
-int run_items(const SystemListing& listing) {
-  begin_item_run();
-  ItemCounts counts;
+int run_items(const SystemListing& listing, const Settings& settings, ReportOutput& output) {
+  RunState& state = run_state();
+  take_parameter_text(state);
+  Report report(report_style_of(state, settings), output);
+  print_preamble(report);
+  ItemRun run{report, settings.password_key, listing.display_name_mode, {}, {}};
   // The entries are taken by moving through the list: each system costs the same, however
   // long the list is. A last entry without its '#' is still an entry.
   const std::string& systems = listing.systems;
@@ -169,10 +169,10 @@ int run_items(const SystemListing& listing) {
   while (position < systems.size()) {
     std::size_t end = systems.find('#', position);
     if (end == std::string::npos) end = systems.size();
-    run_system(systems.substr(position, end - position), listing.display_name_mode, counts);
+    run_system(systems.substr(position, end - position), run);
     position = end + 1;
   }
-  return end_item_run(counts);
+  return end_item_run(report, run.counts);
 }
 
 }  // namespace kolvameno

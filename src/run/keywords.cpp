@@ -79,8 +79,8 @@ std::string first_word(const RunState& state) {
   return text.substr(0, text.find(' '));
 }
 
-ReportStyle report_style_of(const RunState& state) {
-  return ReportStyle{state.output_mode, selected_channel(state), state.strict};
+ReportStyle report_style_of(const RunState& state, const Settings& settings) {
+  return ReportStyle{settings.output_mode, selected_channel(state), settings.strict};
 }
 
 }  // namespace kolvameno

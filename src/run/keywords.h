@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings.h"
 #include "report/report_style.h"
 #include "run/run_state.h"
 
@@ -48,8 +49,8 @@ std::optional<int> selected_channel(const RunState& state);
 // The first word of the upper-cased text: the key of a global sensor.
 std::string first_word(const RunState& state);
 
-// The report style of the run: its output mode, the channel "CH=" selects and the strict
-// PRTG mode.
-ReportStyle report_style_of(const RunState& state);
+// The report style of the run: the output mode and the strict mode of the settings, and the
+// channel "CH=" selects.
+ReportStyle report_style_of(const RunState& state, const Settings& settings);
 
 }  // namespace kolvameno

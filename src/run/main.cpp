@@ -4,13 +4,15 @@
 
 #include "base/platform/console.h"
 #include "base/platform/regular_file.h"
+#include "report/report_output.h"
 #include "run/startup.h"
 
 int main(int argc, char** argv) {
   namespace platform = kolvameno::platform;
   platform::fail_writes_past_file_size_limit();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const int exit_code = kolvameno::run_sensor(arguments);
+  kolvameno::StandardOutput output;
+  const int exit_code = kolvameno::run_sensor(arguments, output);
   // Success only with the whole document delivered: a document that could not be written
   // out is a failure, whatever the check found.
   if (!platform::finish_output() && exit_code == 0) return 2;

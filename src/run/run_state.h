@@ -9,7 +9,6 @@
 #include <string>
 
 #include "base/platform/clock.h"
-#include "report/output_mode.h"
 #include "run/parameter_text.h"
 
 namespace kolvameno {
@@ -30,9 +29,6 @@ struct RunState {
   bool console_echo = false;  // progress lines "* ..." besides the result document
   bool item_mode = false;     // an item run over listed systems
   std::string item_name;      // the measurement an item run reports, from "ITEM=" or the listing
-
-  OutputMode output_mode = OutputMode::ExeXml;
-  bool strict = false;  // Strict=Yes in the settings (report/report_style.h)
 
   // The wall clock at start-up, and the console line formed from it, "* hh:mm:ss SAP
   // Kolvameno Vers ...": formed only when a line is printed (startup_line()), as the local

@@ -4,16 +4,10 @@
 #include <string>
 
 #include "base/platform/clock.h"
-#include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "base/platform/held_file.h"
-#include "report/channels.h"
-#include "report/console_lines.h"
-#include "report/failure.h"
 #include "report/messages.h"
-#include "report/report_style.h"
-#include "report/result_document.h"
-#include "report/time_text.h"
+#include "report/time_report.h"
 #include "rfc/trace_diagnosis.h"
 #include "run/keywords.h"
 #include "run/run_state.h"
@@ -40,54 +34,59 @@ std::string shorten_raw_parameters() {
   return raw.text().empty() ? std::string("(No Parameters)") : std::string(raw.text());
 }
 
-void print_opening_lines(const SystemProfile& profile, const std::string& executing) {
+void print_opening_lines(Report& report, const SystemProfile& profile,
+                         const std::string& executing) {
   const RunState& state = run_state();
   std::string time = platform::time_of_day();
-  print_console(startup_line() + "\n");
-  print_console("* " + time + " " + state.profile_name + ", " + profile.hostname + ", " +
-                profile.destination + ", " + profile.sysnr + ", " + profile.client +
-                " State=Processing\n");
-  print_console("* " + time + " " + kProgramName + " - " + executing + " State=Executing\n");
+  report.print_console(startup_line() + "\n");
+  report.print_console("* " + time + " " + state.profile_name + ", " + profile.hostname + ", " +
+                       profile.destination + ", " + profile.sysnr + ", " + profile.client +
+                       " State=Processing\n");
+  report.print_console("* " + time + " " + kProgramName + " - " + executing +
+                       " State=Executing\n");
 }
 
 }  // namespace
 
-int run_single_system(const SystemProfile& profile) {
+int run_single_system(const SystemProfile& profile, const Settings& settings,
+                      ReportOutput& output) {
   const RunState& state = run_state();
   // The typed text is shortened before anything reads a value from it (the transaction
   // code, the selected channel): the shortening ends those values too.
+  const std::string executing = state.console_echo ? shorten_raw_parameters() : std::string();
+  Report report(report_style_of(state, settings), output);
   SystemSteps steps;
   if (state.console_echo) {
-    const std::string executing = shorten_raw_parameters();
-    steps.before_open = [&profile, executing] { print_opening_lines(profile, executing); };
+    steps.before_open = [&report, &profile, &executing] {
+      print_opening_lines(report, profile, executing);
+    };
   }
-  set_report_style(report_style_of(state));
 
-  const SystemResult result = check_system(profile, steps);
+  ChannelReport times(report, profile.destination);
+  CallStructures structures;
+  const SystemResult result = check_system(profile, steps, report, structures, times);
   if (!result.opened) {
     // In the strict PRTG mode the message says why, as the check's messages do: the trace
     // diagnosis names the library's last error.
     std::string message = msg::rfc_open_failed(profile.destination);
-    if (strict_prtg(report_style())) message += diagnose_trace();
-    return report_failure(Failure{message});
+    if (report.strict_prtg()) message += diagnose_trace();
+    return report.report_failure(Failure{message});
   }
-  if (!result.ok()) return report_failure(Failure{result.check->error_text + diagnose_trace()});
+  if (!result.ok()) {
+    return report.report_failure(Failure{result.check->error_text + diagnose_trace()});
+  }
 
-  AddChannel("RFC_Close", "RFC-Close Time",
-             FormatMilliseconds(platform::elapsed_ms() - result.call_clock), kTimeUnit);
-  // Read after the close channel was added, so the response time covers that too.
-  AddChannel("Response_Time", "Response Time",
-             FormatMilliseconds(platform::elapsed_ms() - result.start_clock), kTimeUnit);
-  EndDocument();
-  platform::print(document_text());
+  add_closing_times(result, times);
+  report.end_document();
+  report.print_document();
   // Unless a running check holds the trace: one that wrote a block to it reads it back
   // before it ends.
   if (const auto trace = platform::native_path(kTraceFileName)) {
     platform::remove_unless_held(*trace);
   }
   if (state.console_echo) {
-    print_console("\n* " + platform::time_of_day() + " SAP " + kProgramName +
-                  " now processed...\n");
+    report.print_console("\n* " + platform::time_of_day() + " SAP " + kProgramName +
+                         " now processed...\n");
   }
   return 0;
 }

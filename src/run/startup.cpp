@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "config/system_profile.h"
 #include "report/messages.h"
+#include "report/report.h"
 #include "run/item_run.h"
 #include "run/keywords.h"
 #include "run/run_state.h"
@@ -39,14 +40,22 @@ void take_listing(const SystemListing& listing, RunState& state) {
   if (listing.parameter_text) state.raw_parameters = ParameterText(*listing.parameter_text);
 }
 
+// The error document of a failure found before a run began, in the settings' output mode
+// (no channel is selected in an error document).
+int report_failure(const Failure& failure, const Settings& settings, ReportOutput& output) {
+  Report report(ReportStyle{settings.output_mode, std::nullopt, settings.strict}, output);
+  return report.report_failure(failure);
+}
+
 }  // namespace
 
-ProfileRequest profile_request(const RunState& state, const CommandLine& command_line) {
+ProfileRequest profile_request(const RunState& state, const CommandLine& command_line,
+                               OutputMode output_mode) {
   ProfileRequest request;
   request.directory_part = command_line.directory_part;
   request.profile_name = state.profile_name;
   request.in_custom_sensor_directory =
-      state.output_mode == OutputMode::ExeXml && !has_trial_mark(state);
+      output_mode == OutputMode::ExeXml && !has_trial_mark(state);
   // A listing may hold far more than a system profile.
   if (state.item_mode) request.size_limit = kListingSizeLimit;
   return request;
@@ -94,58 +103,54 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
     base_name = kGlobalListingName;
   }
   state.profile_name = std::move(base_name);
-
-  state.output_mode = settings().output_mode;
-  state.strict = settings().strict;
   state.console_echo = has_echo_mark(state);
   return std::nullopt;
 }
 
-int run_sensor(const std::vector<std::string>& arguments) {
+int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output) {
   // The settings are read only when there is an argument, so that the program name alone
-  // always gives Error 1001, whatever the settings file holds; the output mode they give
-  // is taken as the command line is read.
+  // always gives Error 1001, whatever the settings file holds. A file that fails is
+  // reported in the strict mode it asks for.
+  Settings settings;
   if (!arguments.empty()) {
-    if (MaybeFailure failure = load_settings()) {
-      // A file that asks for the strict mode gets its error document in that mode.
-      set_report_style(ReportStyle{OutputMode::ExeXml, std::nullopt, settings().strict});
-      return report_failure(*failure);
+    if (MaybeFailure failure = load_settings(settings)) {
+      return report_failure(*failure, settings, output);
     }
   }
   CommandLine command_line;
   if (MaybeFailure failure = read_command_line(arguments, command_line)) {
-    return report_failure(*failure);
+    return report_failure(*failure, settings, output);
   }
 
   RunState& state = run_state();
-  // The style from the start: the errors of location, listing and profile are documents of
-  // the run's mode too. The runs set it again once their parameter text is final.
-  set_report_style(report_style_of(state));
+  // The errors of location, listing and profile are documents of the run's mode too.
   LocatedProfile profile;
-  if (MaybeFailure failure = locate_profile(profile_request(state, command_line), profile)) {
-    return report_failure(*failure);
+  if (MaybeFailure failure = locate_profile(
+          profile_request(state, command_line, settings.output_mode), profile)) {
+    return report_failure(*failure, settings, output);
   }
   state.profile_directory = profile.directory;
   state.profile_path = profile.path;
 
   if (!state.item_mode) {
     SystemProfile system;
-    if (MaybeFailure failure =
-            read_system_profile(*profile.file, kSingleRunPieceWidth, state.profile_name, system)) {
-      return report_failure(*failure);
+    if (MaybeFailure failure = read_system_profile(*profile.file, kSingleRunPieceWidth,
+                                                   state.profile_name, settings.password_key,
+                                                   system)) {
+      return report_failure(*failure, settings, output);
     }
     profile.file.reset();
-    return run_single_system(system);
+    return run_single_system(system, settings, output);
   }
   // The listing is read from the file as the profile location opened it.
   SystemListing listing;
   if (MaybeFailure failure =
           read_sensor_listing(listing_request(state, profile.file.get()), listing)) {
-    return report_failure(*failure);
+    return report_failure(*failure, settings, output);
   }
   profile.file.reset();
   take_listing(listing, state);
-  return run_items(listing);
+  return run_items(listing, settings, output);
 }
 
 }  // namespace kolvameno

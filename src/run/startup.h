@@ -7,6 +7,8 @@
 
 #include "config/profile_location.h"
 #include "report/failure.h"
+#include "report/output_mode.h"
+#include "report/report_output.h"
 #include "run/run_state.h"
 
 namespace kolvameno {
@@ -18,21 +20,22 @@ struct CommandLine {
 
 // Fills the run state from the arguments (without the program name), starting from an empty
 // state: the start-up line, parameter texts (and the second argument as typed), ITEM=, the
-// suffix rule, the directory split, the GLOBAL rule and ConsoleEcho. The output mode is the
-// one of the settings in force (settings()). Error 1001 when there is no argument. Texts are
-// kept whole, whatever their length: a long name is never cut into the name of another file.
+// suffix rule, the directory split, the GLOBAL rule and ConsoleEcho. Error 1001 when there is
+// no argument. Texts are kept whole, whatever their length: a long name is never cut into the
+// name of another file.
 MaybeFailure read_command_line(const std::vector<std::string>& arguments, CommandLine& out);
 
 // What the profile location is asked for: in PRTG mode the monitoring host's custom-sensor
 // directory, unless a '@' marks a trial from a console; in every other mode where the
 // command line names it.
-ProfileRequest profile_request(const RunState& state, const CommandLine& command_line);
+ProfileRequest profile_request(const RunState& state, const CommandLine& command_line,
+                               OutputMode output_mode);
 
-// The whole sensor: the installation settings (read only when there is an argument, so that
-// the program name alone always gives Error 1001), the command line, the profile located,
-// then the single-system run or the item run. Every failure prints its error document.
-// Returns the exit code: 0, or 2 after an error document (the RFC error report ends the
-// process itself, with 1).
-int run_sensor(const std::vector<std::string>& arguments);
+// The whole sensor: the installation settings (read once, only when there is an argument, so
+// that the program name alone always gives Error 1001), the command line, the profile
+// located, then the single-system run or the item run, handed the settings. What it prints
+// goes to `output`; every failure prints its error document. Returns the exit code: 0, or 2
+// after an error document (the RFC error report ends the process itself, with 1).
+int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output);
 
 }  // namespace kolvameno

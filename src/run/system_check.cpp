@@ -2,7 +2,6 @@
 
 #include "base/platform/clock.h"
 #include "base/secret.h"
-#include "report/result_document.h"
 #include "rfc/connection.h"
 #include "rfc/error_report.h"
 #include "run/keywords.h"
@@ -22,18 +21,19 @@ SystemProfile with_overrides(const SystemProfile& profile, const RunState& state
 
 }  // namespace
 
-SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps) {
+SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps,
+                          Report& report, CallStructures& structures, TimeReport& times) {
   const RunState& state = run_state();
   SystemResult result;
   // The open's clock measures the logon, not the finding of a file in the working directory.
   look_for_destination_file(profile);
   result.start_clock = platform::elapsed_ms();
-  install_rfc_environment(steps.item.has_value());
-  clear_document();
+  install_rfc_environment(report, steps.item_run);
+  report.clear_document();
   if (steps.before_open) steps.before_open();
 
   SystemProfile opened = with_overrides(profile, state);
-  const RfcHandle handle = open_connection(opened);
+  const RfcHandle handle = open_connection(opened, report);
   wipe(opened.password);
   const std::int32_t open_clock = platform::elapsed_ms();
   result.opened = handle != 0;
@@ -42,17 +42,21 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
     CheckRequest request;
     request.transaction_code = transaction_code(state);
     request.start = has_start_option(state);
-    request.destination = profile.destination;
     request.console_echo = state.console_echo;
     request.start_clock = result.start_clock;
     request.open_clock = open_clock;
-    request.item = steps.item;
-    result.check = check_transaction(handle, request);
+    result.check = check_transaction(handle, request, structures, report, times);
   }
   result.call_clock = platform::elapsed_ms();
   // Closed before anything is printed, whatever the check's outcome.
   close_connection(handle);
   return result;
+}
+
+void add_closing_times(const SystemResult& result, TimeReport& times) {
+  times.add_time(Measurement::RfcClose, platform::elapsed_ms() - result.call_clock);
+  // Read after the close time was given: the response time covers that too.
+  times.add_time(Measurement::Response, platform::elapsed_ms() - result.start_clock);
 }
 
 }  // namespace kolvameno

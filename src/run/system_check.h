@@ -7,6 +7,8 @@
 
 #include "check/transaction_check.h"
 #include "config/system_profile.h"
+#include "report/report.h"
+#include "report/time_report.h"
 
 namespace kolvameno {
 
@@ -17,8 +19,8 @@ struct SystemSteps {
   // The item run does not check a system whose profile failed its tests (it is opened all
   // the same).
   bool check_allowed = true;
-  // The item run reports only its item, under the system's display name.
-  std::optional<ItemReporting> item;
+  // The item run installs the error handler that lets a strict run go on (rfc/error_report.h).
+  bool item_run = false;
 };
 
 struct SystemResult {
@@ -30,10 +32,16 @@ struct SystemResult {
   bool ok() const { return check && check->ok(); }  // the run's status "OK"
 };
 
-// Takes the start clock, installs the RFC environment, empties the result document, opens
-// the connection with a copy of `profile` to which the parameter text's host and system
-// number overrides apply, takes the open clock, checks the transaction the parameter text
-// names, takes the call clock and closes the connection, whatever the check's outcome.
-SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps);
+// Takes the start clock, installs the RFC environment with `report`, empties the result
+// document, opens the connection with a copy of `profile` to which the parameter text's
+// host and system number overrides apply, takes the open clock, checks the transaction the
+// parameter text names (with the run's `structures`, its times to `times`), takes the call
+// clock and closes the connection, whatever the check's outcome.
+SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps,
+                          Report& report, CallStructures& structures, TimeReport& times);
+
+// Gives `times` the RFC-close time (from the call clock to now, the close done) and then the
+// response time, read once the close time is given: from the start clock to there.
+void add_closing_times(const SystemResult& result, TimeReport& times);
 
 }  // namespace kolvameno

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "report/channels.h"
-#include "report/report_style.h"
-#include "report/result_document.h"
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "rfc/error_report.h"
-#include "support/expected_output.h"
+#include "support/captured_report.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
 #include "support/process_end.h"
-#include "support/text_patterns.h"
+#include "support/recorded_times.h"
 #include "support/work_directory.h"
 
 namespace kolvameno {
@@ -23,21 +25,23 @@ class TransactionCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kvtest::fresh_check();
-    request.destination = "DEV";
     request.start_clock = 100;
     request.open_clock = 350;
   }
-  void TearDown() override { set_report_style(ReportStyle{}); }
+  void TearDown() override { reset_rfc_error_report(); }
 
   int run(const std::string& code, bool start = false) {
     request.transaction_code = code;
     request.start = start;
-    result = check_transaction(9, request);
+    result = check_transaction(9, request, structures, captured.report, times);
     return result.outcome;
   }
 
   CheckRequest request;
   CheckResult result;
+  CallStructures structures;
+  kvtest::CapturedReport captured;
+  kvtest::RecordedTimes times;
 };
 
 TEST_F(TransactionCheckTest, SendsTheListsAsTheFunctionExpectsThem) {
@@ -95,26 +99,34 @@ TEST_F(TransactionCheckTest, SendsTheListsAsTheFunctionExpectsThem) {
 
 TEST_F(TransactionCheckTest, LongCodeFillsTheFieldWithItsFirstTwentyCharacters) {
   request.console_echo = true;
-  ::testing::internal::CaptureStdout();
   run("ABCDEFGHIJKLMNOPQRSTUVWXY", true);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "* Kolvam   Checking TranId: >ABCDEFGHIJKLMNOPQRSTUVWXY<\n");
+  EXPECT_EQ(captured.output.out, "* Kolvam   Checking TranId: >ABCDEFGHIJKLMNOPQRSTUVWXY<\n");
   ASSERT_EQ(record().calls.size(), 1u);
   EXPECT_EQ(record().calls[0].exporting[0].value, "Y");
   EXPECT_EQ(record().calls[0].exporting[1].value, "ABCDEFGHIJKLMNOPQRST");
-  EXPECT_NE(document_text().find(
-                "(DEV) SAP Kolvameno: TranId = ABCDEFGHIJKLMNOPQRSTUVWXY (Respones-Times),Start..."
-                "</Text>"),
-            std::string::npos);
+  // The report hears of the call as it was asked for, the whole code.
+  EXPECT_EQ(times.events.at(0), "call ABCDEFGHIJKLMNOPQRSTUVWXY start");
 }
 
-TEST_F(TransactionCheckTest, WithoutKeywordTheFieldIsBlankAndTheTextEmpty) {
+TEST_F(TransactionCheckTest, WithoutKeywordTheFieldIsBlankAndTheCodeEmpty) {
   request.console_echo = true;
-  ::testing::internal::CaptureStdout();
   run("");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "* Kolvam   Checking TranId: ><\n");
+  EXPECT_EQ(captured.output.out, "* Kolvam   Checking TranId: ><\n");
   EXPECT_EQ(record().calls.at(0).exporting[1].value, std::string(20, ' '));
-  EXPECT_NE(document_text().find("TranId =  (Respones-Times)</Text>"), std::string::npos);
+  EXPECT_EQ(times.events.at(0), "call ");
+}
+
+// The check's only console line; in the strict PRTG mode it goes to standard error.
+TEST_F(TransactionCheckTest, TheCheckingLineIsAConsoleLineOfTheReport) {
+  kvtest::CapturedReport strict(ReportStyle{OutputMode::ExeXml, std::nullopt, true});
+  request.console_echo = true;
+  request.transaction_code = "SU01";
+  check_transaction(9, request, structures, strict.report, times);
+  EXPECT_EQ(strict.output.out, "");
+  EXPECT_EQ(strict.output.err, "* Kolvam   Checking TranId: >SU01<\n");
+  request.console_echo = false;
+  run("SU01");
+  EXPECT_EQ(captured.output.out, "");
 }
 
 TEST_F(TransactionCheckTest, StructuresDescribeTheBatchInputLines) {
@@ -149,8 +161,10 @@ TEST_F(TransactionCheckTest, StructuresDescribeTheBatchInputLines) {
   EXPECT_EQ(record().calls[0].tables[1].line_type, 102u);
 }
 
-TEST_F(TransactionCheckTest, StructuresAreInstalledOncePerProcess) {
+TEST_F(TransactionCheckTest, StructuresAreInstalledOncePerRun) {
   run("SU01");
+  EXPECT_EQ(structures.bdcdata, 101u);
+  EXPECT_EQ(structures.bdcmsgcoll, 102u);
   run("SM50");
   EXPECT_EQ(record().installs.size(), 2u);
   ASSERT_EQ(record().calls.size(), 2u);
@@ -160,7 +174,7 @@ TEST_F(TransactionCheckTest, StructuresAreInstalledOncePerProcess) {
   EXPECT_EQ(record().tables_alive, 0u);
 }
 
-TEST_F(TransactionCheckTest, SuccessVisitsEveryLineAndWritesTextAndTwoChannels) {
+TEST_F(TransactionCheckTest, SuccessVisitsEveryLineAndGivesTheCallAndTwoTimes) {
   script().table_lines = {{"BT_DATA", 2}, {"L_ERRORS", 3}};
   script().subrc = 1001;  // neither SUBRC nor the messages decide
   EXPECT_EQ(run("SU01"), RFC_OK);
@@ -179,24 +193,26 @@ TEST_F(TransactionCheckTest, SuccessVisitsEveryLineAndWritesTextAndTwoChannels) 
                                       "ItGetLine L_ERRORS 2", "ItGetLine L_ERRORS 3",
                                       "ItDelete BT_DATA", "ItDelete L_ERRORS"}));
 
-  EXPECT_EQ(kvtest::masked(document_text()),
-            "\n<Prtg>\n"
-            "\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n"
-            "\n<Result><Channel>RFC-Open Time</Channel>\n<Unit>Custom</Unit>\n"
-            "<CustomUnit>TimeResponse</CustomUnit>\n<Value>#</Value></Result>\n"
-            "\n<Result><Channel>Processing Time</Channel>\n<Unit>Custom</Unit>\n"
-            "<CustomUnit>TimeResponse</CustomUnit>\n<Value>#</Value></Result>\n");
+  EXPECT_EQ(times.events,
+            (std::vector<std::string>{"call SU01", "RFC-Open Time", "Processing Time"}));
   // The open time is the run's two readings.
-  EXPECT_NE(document_text().find("<Value>0250</Value>"), std::string::npos);
-  EXPECT_EQ(channel_counter(), 2);
+  EXPECT_EQ(times.times.at(0), 250);
+  EXPECT_GE(times.times.at(1), 0);
+  // The check writes no document.
+  EXPECT_EQ(captured.report.document_text(), "");
+  EXPECT_EQ(captured.output.out, "");
 }
 
-TEST_F(TransactionCheckTest, DialectsWriteTheirOwnChannels) {
-  set_report_style(ReportStyle{OutputMode::Ferrask, std::nullopt});
-  run("SU01", true);
-  EXPECT_EQ(kvtest::replace_matches(document_text(), ": [0-9]{4,} mSec", ": # mSec"),
-            "\n# (DEV) SAP Kolvameno: TranId = SU01 (Respones-Times),Start..."
-            "\n> RFC-Open Time: # mSec\n> Processing Time: # mSec");
+// The processing time is read once the open time is given: it covers giving it.
+TEST_F(TransactionCheckTest, TheProcessingTimeCoversGivingTheOpenTime) {
+  times.on_time = [](Measurement measurement) {
+    if (measurement == Measurement::RfcOpen) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  run("SU01");
+  ASSERT_EQ(times.times.size(), 2u);
+  EXPECT_GE(times.times[1], 20);
 }
 
 struct OutcomeCase {
@@ -210,18 +226,16 @@ struct OutcomeCase {
 
 class OutcomeTest : public TransactionCheckTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(OutcomeTest, FailureGivesItsErrorTextAndLeavesTheDocumentAlone) {
+TEST_P(OutcomeTest, FailureGivesItsErrorTextAndNoTimes) {
   script().call_result = GetParam().call_result;
   script().receive_result = GetParam().receive_result;
   script().exception_text = GetParam().exception;
-  append_document("left by the caller");
   EXPECT_EQ(run("SU01"), GetParam().call_result ? GetParam().call_result
                                                 : GetParam().receive_result);
   EXPECT_FALSE(result.ok());
   EXPECT_EQ(result.error_text, GetParam().error_text);
-  EXPECT_EQ(document_text(), "left by the caller");
   EXPECT_EQ(record().receives.size(), GetParam().received ? 1u : 0u);
-  EXPECT_EQ(channel_counter(), 0);
+  EXPECT_TRUE(times.events.empty());
   // Both tables are deleted on every outcome, none of their lines visited.
   EXPECT_EQ(record().tables_alive, 0u);
   for (const std::string& e : record().events) EXPECT_EQ(e.rfind("ItFill", 0), std::string::npos);
@@ -245,60 +259,6 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const ::testing::TestParamInfo<OutcomeCase>& param) { return param.param.name; });
 
-struct ItemCase {
-  const char* name;
-  std::string item_name;
-  std::string printed_label;  // empty: nothing printed
-};
-
-class ItemReportTest : public TransactionCheckTest, public ::testing::WithParamInterface<ItemCase> {
-};
-
-TEST_P(ItemReportTest, OnlyTheItemsChannelIsPrintedUnderTheSystemsName) {
-  request.item = ItemReporting{GetParam().item_name, "sapdev01"};
-  ::testing::internal::CaptureStdout();
-  run("SU01");
-  std::string printed = ::testing::internal::GetCapturedStdout();
-
-  EXPECT_TRUE(result.ok());
-  if (GetParam().printed_label.empty()) {
-    // The text element stays in the document; the item run empties it before its summary.
-    EXPECT_EQ(document_text(),
-              "\n<Prtg>\n\n<Text>(DEV) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>\n");
-    EXPECT_EQ(printed, "");
-    EXPECT_FALSE(result.item_found);
-    EXPECT_EQ(channel_counter(), 0);
-    return;
-  }
-  EXPECT_TRUE(result.item_found);
-  EXPECT_EQ(document_text(), "");
-  EXPECT_EQ(channel_counter(), 1);
-  EXPECT_EQ(kvtest::masked(printed),
-            "\n<Result><Channel>sapdev01</Channel>\n<Unit>Custom</Unit>\n"
-            "<CustomUnit>TimeResponse</CustomUnit>\n<Value>#</Value></Result>\n");
-  if (GetParam().item_name == "RFC-Open Time") {
-    EXPECT_NE(printed.find("<Value>0250</Value>"), std::string::npos);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Items, ItemReportTest,
-    ::testing::Values(ItemCase{"RfcOpenTime", "RFC-Open Time", "sapdev01"},
-                      ItemCase{"ProcessingTime", "Processing Time", "sapdev01"},
-                      ItemCase{"ResponseTimeIsTheRunsToReport", "Response Time", ""},
-                      ItemCase{"NameInSmallLetters", "processing time", ""}),
-    [](const ::testing::TestParamInfo<ItemCase>& param) { return std::string(param.param.name); });
-
-TEST_F(TransactionCheckTest, ItemChannelUsesTheLabelAsNameInStatisticLines) {
-  set_report_style(ReportStyle{OutputMode::Dunmoric, std::nullopt});
-  request.item = ItemReporting{"Processing Time", "PRD"};
-  ::testing::internal::CaptureStdout();
-  run("SU01");
-  std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(kvtest::replace_matches(printed, "PRD: [0-9]{4,}$", "PRD: #"),
-            "\n\nMessage.PRD: PRD (mSec)\nStatistic.PRD: #");
-}
-
 // Failures of structures and tables end the process through the RFC error report.
 struct FatalCase {
   const char* name;
@@ -317,7 +277,8 @@ TEST_P(FatalTest, EndsWithTheReportNamingTheStep) {
   if (op == "ItCreate L_ERRORS") script().failing_creates = {"L_ERRORS"};
   if (op == "ItDelete BT_DATA") script().failing_deletes = {"BT_DATA"};
   if (op == "ItDelete L_ERRORS") script().failing_deletes = {"L_ERRORS"};
-  std::string out = kvtest::output_of_exit([this] { run("SU01"); }, 1);
+  kvtest::expect_process_end([this] { run("SU01"); }, 1);
+  const std::string& out = captured.output.out;
   EXPECT_EQ(out.rfind("RFC error\noperation/code  : " + op + "\nkey ", 0), 0u) << out;
   const std::string tail = "\n* Programm aborted...\n* Error at EoXput-File...\n";
   ASSERT_GE(out.size(), tail.size());
@@ -336,14 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TransactionCheckTest, BrokenConnectionDuringTheCallEndsInTheReport) {
   kvtest::WorkDirectory work;
   script().receive_breaks_with = "RfcReceive";
-  std::string out = kvtest::output_of_exit(
-      [this] {
-        install_rfc_environment();
-        run("SU01");
-      },
-      1);
+  install_rfc_environment(captured.report, false);
+  kvtest::expect_process_end([this] { run("SU01"); }, 1);
+  const std::string& out = captured.output.out;
   EXPECT_EQ(out.rfind("RFC error\noperation/code  : RfcReceive\n", 0), 0u) << out;
   EXPECT_EQ(out.find("<Prtg>"), std::string::npos);
+  EXPECT_TRUE(times.events.empty());
 }
 
 }  // namespace

@@ -192,24 +192,34 @@ TEST(Settings, KeyIsNeverInAMessage) {
   EXPECT_EQ(failure->message.find(secret.substr(0, 8)), std::string::npos);
 }
 
-TEST(Settings, ApplyHandsTheDrivesToThePlatform) {
+TEST(Settings, TheDrivesAreHandedToThePlatform) {
   if (!platform::maps_windows_paths()) GTEST_SKIP() << "Windows paths are native here";
   Settings s;
   s.drives[3] = "/srv/drive_d";
-  apply_settings(s);
+  apply_drive_directories(s);
   EXPECT_EQ(platform::native_path("D:\\x"), "/srv/drive_d/x");
-  EXPECT_EQ(settings().drives[3], "/srv/drive_d");
-  apply_settings(Settings{});
+  apply_drive_directories(Settings{});
   EXPECT_EQ(platform::native_path("D:\\x"), std::nullopt);
 }
 
 TEST(Settings, LoadWithoutAFileGivesTheDefaults) {
+  if (platform::maps_windows_paths()) {
+    Settings s;
+    s.drives[3] = "/srv/drive_d";
+    apply_drive_directories(s);
+  }
   // No Kolvameno.cfg lies beside the test programs.
-  Settings changed;
-  changed.output_mode = OutputMode::Ferrask;
-  apply_settings(changed);
-  EXPECT_FALSE(load_settings());
-  EXPECT_EQ(settings().output_mode, OutputMode::ExeXml);
+  Settings loaded;
+  loaded.output_mode = OutputMode::Ferrask;
+  loaded.strict = true;
+  EXPECT_FALSE(load_settings(loaded));
+  EXPECT_EQ(loaded.output_mode, OutputMode::ExeXml);
+  EXPECT_FALSE(loaded.strict);
+  EXPECT_EQ(loaded.password_key, built_in_password_key());
+  // The defaults' drives are the platform's too.
+  if (platform::maps_windows_paths()) {
+    EXPECT_EQ(platform::native_path("D:\\x"), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -27,15 +27,14 @@ class ProfileFile : public ::testing::Test {
             "_" + std::to_string(counter++) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    apply_settings(Settings{});
   }
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
-    apply_settings(Settings{});
   }
 
-  MaybeFailure read(const std::string& bytes, std::size_t width = kSingleRunPieceWidth) {
+  MaybeFailure read(const std::string& bytes, std::size_t width = kSingleRunPieceWidth,
+                    const PasswordKey& key = built_in_password_key()) {
     const fs::path path = dir_ / "SAP1.P00";
     std::FILE* out = std::fopen(path.string().c_str(), "wb");
     EXPECT_NE(out, nullptr);
@@ -45,7 +44,7 @@ class ProfileFile : public ::testing::Test {
     EXPECT_NE(in, nullptr);
     platform::TextFile file(in);
     profile_ = SystemProfile{};
-    return read_system_profile(file, width, "SAP1.P00", profile_);
+    return read_system_profile(file, width, "SAP1.P00", key, profile_);
   }
 
   fs::path dir_;
@@ -247,7 +246,7 @@ TEST_F(ProfileFile, LongLinesArriveInPiecesOfThePieceWidth) {
   EXPECT_EQ(profile_.client, std::string(60, '1'));
 }
 
-TEST_F(ProfileFile, TheKeyComesFromTheSettings) {
+TEST_F(ProfileFile, ThePasswordIsDescrambledWithTheKeyGiven) {
   PasswordKey site = built_in_password_key();
   site[0] ^= 0x80;  // the built-in key then finds no digit in the header
   for (std::size_t i = 13; i < site.size(); ++i) site[i] ^= 0x21;
@@ -257,10 +256,7 @@ TEST_F(ProfileFile, TheKeyComesFromTheSettings) {
   const MaybeFailure built_in = read(file);
   ASSERT_TRUE(built_in);
   EXPECT_EQ(built_in->message, k1004);
-  Settings with_site_key;
-  with_site_key.password_key = site;
-  apply_settings(with_site_key);
-  const MaybeFailure failure = read(file);
+  const MaybeFailure failure = read(file, kSingleRunPieceWidth, site);
   EXPECT_FALSE(failure) << failure->message;
   EXPECT_EQ(profile_.password, "sitepass");
 }

@@ -4,8 +4,11 @@
 
 #include <climits>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "support/fake_rfc32.h"
+#include "support/captured_report.h"
 #include "support/full_profile.h"
 #include "support/special_files.h"
 #include "support/work_directory.h"
@@ -21,12 +24,18 @@ using kvtest::full_profile;
 class ConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override { fake_rfc::reset(); }
+
+  RfcHandle open(const SystemProfile& profile) { return open_connection(profile, report_.report); }
+  // What the opens printed since the last call.
+  std::string printed() { return std::exchange(report_.output.out, std::string()); }
+
   kvtest::WorkDirectory work;
+  kvtest::CapturedReport report_;
 };
 
 TEST_F(ConnectionTest, OptionRecordCarriesCopiesWithUserAndPasswordExtended) {
   SystemProfile profile = full_profile();
-  EXPECT_EQ(open_connection(profile), script().open_result);
+  EXPECT_EQ(open(profile), script().open_result);
 
   ASSERT_EQ(record().opens.size(), 1u);
   EXPECT_TRUE(record().connect_strings.empty());
@@ -62,7 +71,7 @@ TEST_P(PaddingTest, ExtendsShortValuesOnly) {
   SystemProfile profile = full_profile();
   profile.user = GetParam().user;
   profile.password = GetParam().password;
-  open_connection(profile);
+  open(profile);
   ASSERT_EQ(record().opens.size(), 1u);
   EXPECT_EQ(record().opens[0].user, GetParam().sent_user);
   EXPECT_EQ(record().opens[0].password, GetParam().sent_password);
@@ -91,7 +100,7 @@ class ModeTest : public ConnectionTest, public ::testing::WithParamInterface<Mod
 TEST_P(ModeTest, OnlyExactlyR2SelectsTheGatewayRecord) {
   SystemProfile profile = full_profile();
   profile.mode = GetParam().mode;
-  open_connection(profile);
+  open(profile);
   ASSERT_EQ(record().opens.size(), 1u);
   const fake_rfc::OpenRecord& r = record().opens[0];
   EXPECT_EQ(r.mode, GetParam().sent_mode);
@@ -116,9 +125,9 @@ TEST_F(ConnectionTest, EmptyTextFieldsAreAbsentInBothRecords) {
   SystemProfile profile;
   profile.user = "U";
   profile.password = "P";
-  open_connection(profile);
+  open(profile);
   profile.mode = "R/2";
-  open_connection(profile);
+  open(profile);
   ASSERT_EQ(record().opens.size(), 2u);
   for (const fake_rfc::OpenRecord& r : record().opens) {
     EXPECT_EQ(r.destination, std::nullopt);
@@ -163,12 +172,12 @@ TEST_F(ConnectionTest, PerDestinationFileIsCopiedAndTheConnectStringUsed) {
   kvtest::write_file("SapRfc.DEV", bytes);
   kvtest::write_file("SapRfc.ini", std::string(200, 'o'));  // replaced, not appended to
 
-  ::testing::internal::CaptureStdout();
-  RfcHandle handle = open_connection(full_profile());
-  std::string printed = ::testing::internal::GetCapturedStdout();
+  RfcHandle handle = open(full_profile());
 
   EXPECT_EQ(handle, script().open_ex_result);
-  EXPECT_EQ(printed, "* SapRfc.Ini.......: DEV<\n");
+  // The line is pushed out before the open, which may take long.
+  EXPECT_EQ(report_.output.out_at_flush, std::vector<std::size_t>{report_.output.out.size()});
+  EXPECT_EQ(printed(), "* SapRfc.Ini.......: DEV<\n");
   EXPECT_EQ(kvtest::read_file("SapRfc.ini"), bytes);
   EXPECT_EQ(kvtest::read_file("SapRfc.DEV"), bytes);
   EXPECT_TRUE(record().opens.empty());
@@ -182,9 +191,8 @@ TEST_F(ConnectionTest, EmptyPerDestinationFileGivesEmptyLibraryConfig) {
   kvtest::write_file("SapRfc.QAS", "");
   SystemProfile profile = full_profile();
   profile.destination = "QAS";
-  ::testing::internal::CaptureStdout();
-  open_connection(profile);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "* SapRfc.Ini.......: QAS<\n");
+  open(profile);
+  EXPECT_EQ(printed(), "* SapRfc.Ini.......: QAS<\n");
   EXPECT_TRUE(kvtest::file_exists("SapRfc.ini"));
   EXPECT_EQ(kvtest::read_file("SapRfc.ini"), "");
   EXPECT_EQ(record().connect_strings.size(), 1u);
@@ -193,9 +201,7 @@ TEST_F(ConnectionTest, EmptyPerDestinationFileGivesEmptyLibraryConfig) {
 TEST_F(ConnectionTest, LibraryConfigThatCannotBeWrittenGivesNoConnection) {
   kvtest::write_file("SapRfc.DEV", "DEST=DEV\n");
   std::filesystem::create_directory("SapRfc.ini");
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(open_connection(full_profile()), 0u);
-  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(open(full_profile()), 0u);
   EXPECT_TRUE(record().connect_strings.empty());
   EXPECT_TRUE(record().opens.empty());
 }
@@ -207,9 +213,8 @@ TEST_F(ConnectionTest, DestinationWithAPathNamesNoPerDestinationFile) {
   SystemProfile profile = full_profile();
   for (const char* destination : {"A\\B", "A/B"}) {
     profile.destination = destination;
-    ::testing::internal::CaptureStdout();
-    open_connection(profile);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    open(profile);
+    EXPECT_EQ(printed(), "");
   }
   EXPECT_EQ(record().opens.size(), 2u);
   EXPECT_TRUE(record().connect_strings.empty());
@@ -223,9 +228,8 @@ TEST_F(ConnectionTest, ThePerDestinationFileOfDestinationIniIsTheLibraryConfigIt
   SystemProfile profile = full_profile();
   for (const char* destination : {"INI", "ini"}) {
     profile.destination = destination;
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(open_connection(profile), script().open_ex_result);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(open(profile), script().open_ex_result);
+    EXPECT_EQ(printed(),
               "* SapRfc.Ini.......: " + std::string(destination) + "<\n");
     EXPECT_EQ(kvtest::read_file("SapRfc.ini"), "DEST=INI\nASHOST=h\n");
   }
@@ -237,9 +241,8 @@ TEST_F(ConnectionTest, ThePerDestinationFileOfDestinationIniIsTheLibraryConfigIt
 TEST_F(ConnectionTest, APerDestinationFilePastItsBoundCountsAsNone) {
   kvtest::write_file("SapRfc.DEV", std::string(kDestinationFileLimit + 1, '*'));
   kvtest::write_file("SapRfc.ini", "kept");
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(open_connection(full_profile()), script().open_result);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(open(full_profile()), script().open_result);
+  EXPECT_EQ(printed(), "");
   EXPECT_EQ(record().opens.size(), 1u);
   EXPECT_EQ(kvtest::read_file("SapRfc.ini"), "kept");
 }
@@ -251,11 +254,10 @@ TEST_F(ConnectionTest, SpecialPerDestinationFilesCountAsNone) {
   ASSERT_TRUE(kolvameno::testing::make_fifo("SapRfc.DEV"));
   kolvameno::testing::link_to_endless_device("SapRfc.QAS");
   SystemProfile profile = full_profile();
-  ::testing::internal::CaptureStdout();
-  kolvameno::testing::expect_returns_promptly("SapRfc.DEV", [&] { open_connection(profile); });
+  kolvameno::testing::expect_returns_promptly("SapRfc.DEV", [&] { open(profile); });
   profile.destination = "QAS";
-  open_connection(profile);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  open(profile);
+  EXPECT_EQ(printed(), "");
   EXPECT_EQ(record().opens.size(), 2u);
   EXPECT_TRUE(record().connect_strings.empty());
   EXPECT_FALSE(kvtest::file_exists("SapRfc.ini"));
@@ -263,15 +265,14 @@ TEST_F(ConnectionTest, SpecialPerDestinationFilesCountAsNone) {
 #endif
 
 TEST_F(ConnectionTest, WithoutPerDestinationFileNothingIsPrinted) {
-  ::testing::internal::CaptureStdout();
-  open_connection(full_profile());
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  open(full_profile());
+  EXPECT_EQ(printed(), "");
   EXPECT_FALSE(kvtest::file_exists("SapRfc.ini"));
 }
 
 TEST_F(ConnectionTest, FailedOpenReturnsNoConnection) {
   script().open_result = 0;
-  EXPECT_EQ(open_connection(full_profile()), 0u);
+  EXPECT_EQ(open(full_profile()), 0u);
 }
 
 TEST_F(ConnectionTest, CloseLeavesNoConnectionAlone) {

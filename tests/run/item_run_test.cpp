@@ -10,6 +10,7 @@
 #include "config/profile_writer.h"
 #include "config/settings.h"
 #include "run/run_state.h"
+#include "support/captured_report.h"
 #include "support/expected_output.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
@@ -80,6 +81,7 @@ class ItemRunTest : public ::testing::Test {
     state.profile_directory = "Sensors\\";
     parameters("TRANID=SU01");
   }
+  void TearDown() override { reset_rfc_error_report(); }
 
   static void parameters(const std::string& raw) {
     run_state().raw_parameters = ParameterText(raw);
@@ -125,13 +127,13 @@ class ItemRunTest : public ::testing::Test {
     SystemListing listing;
     listing.systems = systems;
     listing.display_name_mode = mode;
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(run_items(listing), 0);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    return kvtest::masked(out + record_dump());
+    EXPECT_EQ(run_items(listing, settings_, output_), 0);
+    return kvtest::masked(output_.out + record_dump());
   }
 
   kvtest::WorkDirectory work_;
+  Settings settings_;
+  kvtest::CapturedOutput output_;
 };
 
 TEST_F(ItemRunTest, EachSystemTakesTheStepsItsOutcomeAllows) {
@@ -238,7 +240,7 @@ TEST_P(DisplayNameTest, NamesTheChannelByTheMode) {
   const ModeCase& c = GetParam();
   write_profile("PRD.P00", "PRD", "prd-host");
   write_profile("QAS1", "QAS", "qas.example");
-  run_state().output_mode = OutputMode::Dunmoric;
+  settings_.output_mode = OutputMode::Dunmoric;
   auto lines = [](std::string name) {
     std::string key = name;
     for (char& ch : key) {

@@ -101,6 +101,22 @@ TEST_F(Keywords, ChannelNumberIsReadBehindAnEndOfTheTypedText) {
   EXPECT_EQ(selected_channel(run_state()), 2);
 }
 
+// The run's report style: output mode and strict mode are the settings', the channel the
+// parameter text's.
+TEST_F(Keywords, ReportStyleOfTheSettingsAndTheParameterText) {
+  Settings settings;
+  settings.output_mode = OutputMode::Ferrask;
+  settings.strict = true;
+  kvtest::set_parameters("TRANID=SU01 ch=3");
+  const ReportStyle style = report_style_of(run_state(), settings);
+  EXPECT_EQ(style.output_mode, OutputMode::Ferrask);
+  EXPECT_TRUE(style.strict);
+  EXPECT_EQ(style.selected_channel, 3);
+  kvtest::set_parameters("TRANID=SU01");
+  EXPECT_EQ(report_style_of(run_state(), Settings{}).selected_channel, std::nullopt);
+  EXPECT_FALSE(report_style_of(run_state(), Settings{}).strict);
+}
+
 TEST_F(Keywords, MarksAndTheFirstWord) {
   kvtest::set_parameters("Store TRANID=SU01 @");
   EXPECT_TRUE(has_echo_mark(run_state()));

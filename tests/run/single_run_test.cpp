@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "base/platform/console.h"
-#include "report/result_document.h"
+#include "config/settings.h"
+#include "report/report.h"
 #include "run/run_state.h"
+#include "support/captured_report.h"
 #include "support/expected_output.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
@@ -32,26 +33,26 @@ class SingleRunTest : public ::testing::Test {
     profile.hostname = "sapdev01";
     profile.sysnr = "05";
     // Markers in the output show when the run reached the library.
-    script().on_event = [](const std::string& event) {
+    script().on_event = [this](const std::string& event) {
       if (event == "RfcEnvironment" || event == "RfcOpen" || event.rfind("RfcClose", 0) == 0) {
-        platform::print("{" + event + "}");
+        output.out += "{" + event + "}";
       }
     };
   }
+  void TearDown() override { reset_rfc_error_report(); }
 
-  // What the run prints; it must end with `exit_code`.
+  // What the run prints on standard output; it must end with `exit_code`.
   std::string run(const std::string& parameters, int exit_code, bool echo = false) {
     kvtest::set_parameters(parameters);
     run_state().console_echo = echo;
-    ::testing::internal::CaptureStdout();
-    const int returned = run_single_system(profile);
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(returned, exit_code);
-    return out;
+    EXPECT_EQ(run_single_system(profile, settings, output), exit_code);
+    return output.out;
   }
 
   kvtest::WorkDirectory work;
   SystemProfile profile;
+  Settings settings;
+  kvtest::CapturedOutput output;
 };
 
 TEST_F(SingleRunTest, SuccessPrintsOneDocumentWithFourChannelsAfterTheClose) {

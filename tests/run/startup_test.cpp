@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "config/sensor_listing.h"
-#include "config/settings.h"
 #include "run/run_state.h"
 #include "support/fake_rfc32.h"
 
@@ -19,10 +18,7 @@ class CommandLineReading : public ::testing::Test {
     fake_rfc::reset();  // the sensor's code is linked with the scripted library
     reset_run_state();
   }
-  void TearDown() override {
-    apply_settings(Settings{});
-    reset_run_state();
-  }
+  void TearDown() override { reset_run_state(); }
 
   CommandLine read(const std::vector<std::string>& arguments) {
     CommandLine line;
@@ -129,17 +125,6 @@ TEST_F(CommandLineReading, ConsoleEchoMarks) {
   }
 }
 
-TEST_F(CommandLineReading, OutputModeFromTheSettings) {
-  Settings s;
-  s.output_mode = OutputMode::Ferrask;
-  apply_settings(s);
-  read({"SAP1"});
-  EXPECT_EQ(run_state().output_mode, OutputMode::Ferrask);
-  apply_settings(Settings{});
-  read({"SAP1"});
-  EXPECT_EQ(run_state().output_mode, OutputMode::ExeXml);
-}
-
 TEST_F(CommandLineReading, StartupLineAndAFreshState) {
   run_state().console_echo = true;
   run_state().item_name = "old";
@@ -173,11 +158,8 @@ TEST_F(CommandLineReading, ProfileIsLookedForInTheCustomSensorDirectoryOnlyInPrt
       {OutputMode::Lobrine, "", false},
   };
   for (const Case& c : cases) {
-    Settings s;
-    s.output_mode = c.mode;
-    apply_settings(s);
     const CommandLine line = read({"C:\\Sensors\\SAP1", c.parameters});
-    const ProfileRequest request = profile_request(run_state(), line);
+    const ProfileRequest request = profile_request(run_state(), line, c.mode);
     EXPECT_EQ(request.in_custom_sensor_directory, c.in_custom_sensor_directory)
         << output_mode_name(c.mode) << " " << c.parameters;
     EXPECT_EQ(request.directory_part, "C:\\Sensors\\");
@@ -185,9 +167,9 @@ TEST_F(CommandLineReading, ProfileIsLookedForInTheCustomSensorDirectoryOnlyInPrt
     EXPECT_EQ(request.size_limit, platform::kTextFileLimit);
   }
   // A listing is allowed the size of a million entries.
-  apply_settings(Settings{});
   const CommandLine line = read({"GLOBAL", "STORE"});
-  EXPECT_EQ(profile_request(run_state(), line).size_limit, kListingSizeLimit);
+  EXPECT_EQ(profile_request(run_state(), line, OutputMode::ExeXml).size_limit,
+            kListingSizeLimit);
 }
 
 }  // namespace

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/platform/files.h"
-
-#include "report/result_document.h"
 #include "run/run_state.h"
+#include "support/captured_report.h"
 #include "support/counted_listings.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
 #include "support/full_profile.h"
+#include "support/recorded_times.h"
 #include "support/run_parameters.h"
 #include "support/work_directory.h"
 
@@ -29,8 +31,16 @@ class SystemCheckTest : public ::testing::Test {
     kvtest::fresh_check();
     reset_run_state();
   }
-  void TearDown() override { clear_document(); }
+  void TearDown() override { reset_rfc_error_report(); }
+
+  SystemResult check(const SystemProfile& profile, const SystemSteps& steps = {}) {
+    return check_system(profile, steps, captured.report, structures, times);
+  }
+
   kvtest::WorkDirectory work;
+  kvtest::CapturedReport captured;
+  CallStructures structures;
+  kvtest::RecordedTimes times;
 };
 
 struct OverrideCase {
@@ -45,7 +55,7 @@ class OverrideTest : public SystemCheckTest, public ::testing::WithParamInterfac
 TEST_P(OverrideTest, HostAndNumberComeFromTheParameterText) {
   kvtest::set_parameters(GetParam().parameters);
   const SystemProfile profile = full_profile();
-  check_system(profile, SystemSteps{});
+  check(profile);
   ASSERT_EQ(record().opens.size(), 1u);
   EXPECT_EQ(record().opens[0].hostname, GetParam().hostname);
   EXPECT_EQ(record().opens[0].sysnr, GetParam().sysnr);
@@ -81,7 +91,7 @@ TEST_F(SystemCheckTest, WorkingDirectoryIsListedBeforeTheClockOfTheOpen) {
   script().on_event = [&listings, &listed_at_environment](const std::string& event) {
     if (event == "RfcEnvironment") listed_at_environment = listings.of(".");
   };
-  check_system(full_profile(), SystemSteps{});
+  check(full_profile());
   if (platform::maps_windows_paths()) {
     EXPECT_EQ(listed_at_environment, 1);
     EXPECT_EQ(listings.of("."), 1);
@@ -92,18 +102,18 @@ TEST_F(SystemCheckTest, WorkingDirectoryIsListedBeforeTheClockOfTheOpen) {
 TEST_F(SystemCheckTest, StepsInTheirOrderAndTheCloseWhateverTheOutcome) {
   kvtest::set_parameters("TRANID=su01,START");
   script().receive_result = RFC_EXCEPTION;
-  script().on_event = [](const std::string& event) {
+  script().on_event = [this](const std::string& event) {
     if (event == "RfcOpen") {
-      EXPECT_EQ(document_text(), "");  // emptied before the open
+      EXPECT_EQ(captured.report.document_text(), "");  // emptied before the open
     }
   };
-  append_document("left over");
+  captured.report.append_document("left over");
   SystemSteps steps;
   bool printed_before_open = false;
   steps.before_open = [&printed_before_open] {
     printed_before_open = record().opens.empty() && record().environments.size() == 1;
   };
-  const SystemResult result = check_system(full_profile(), steps);
+  const SystemResult result = check(full_profile(), steps);
   EXPECT_TRUE(printed_before_open);
   EXPECT_TRUE(result.opened);
   ASSERT_TRUE(result.check);
@@ -114,11 +124,12 @@ TEST_F(SystemCheckTest, StepsInTheirOrderAndTheCloseWhateverTheOutcome) {
   EXPECT_EQ(record().calls[0].exporting[0].value, "Y");
   EXPECT_EQ(record().calls[0].exporting[1].value, "SU01                ");
   EXPECT_EQ(record().closes, (std::vector<RfcHandle>{7}));
+  EXPECT_TRUE(times.events.empty());  // a failed check gives no times
 }
 
 TEST_F(SystemCheckTest, NoCheckWithoutAConnectionOrWhenNotAllowed) {
   script().open_result = 0;
-  SystemResult result = check_system(full_profile(), SystemSteps{});
+  SystemResult result = check(full_profile());
   EXPECT_FALSE(result.opened);
   EXPECT_FALSE(result.check);
   EXPECT_TRUE(record().closes.empty());
@@ -126,11 +137,58 @@ TEST_F(SystemCheckTest, NoCheckWithoutAConnectionOrWhenNotAllowed) {
   fake_rfc::reset();
   SystemSteps steps;
   steps.check_allowed = false;
-  result = check_system(full_profile(), steps);
+  result = check(full_profile(), steps);
   EXPECT_TRUE(result.opened);
   EXPECT_FALSE(result.check);
   EXPECT_TRUE(record().calls.empty());
   EXPECT_EQ(record().closes, (std::vector<RfcHandle>{7}));
+  EXPECT_TRUE(times.events.empty());
+}
+
+// The check's times go to the run's report, and the structures it installed stay with the
+// run for its next system.
+TEST_F(SystemCheckTest, TheCheckReportsToTheRunsTimesWithTheRunsStructures) {
+  kvtest::set_parameters("TRANID=SU01,START");
+  EXPECT_TRUE(check(full_profile()).ok());
+  EXPECT_TRUE(check(full_profile()).ok());
+  EXPECT_EQ(times.events,
+            (std::vector<std::string>{"call SU01 start", "RFC-Open Time", "Processing Time",
+                                      "call SU01 start", "RFC-Open Time", "Processing Time"}));
+  EXPECT_EQ(record().installs.size(), 2u);
+  EXPECT_NE(structures.bdcdata, 0u);
+}
+
+// Every system installs the error handler for its run: the item run's lets a strict run go
+// on past a broken connection, the single run's ends the process.
+TEST_F(SystemCheckTest, TheItemRunsHandlerLetsAStrictRunGoOn) {
+  kvtest::CapturedReport strict(ReportStyle{OutputMode::ExeXml, std::nullopt, true});
+  kvtest::set_parameters("TRANID=SU01");
+  script().receive_breaks_with = "RfcReceive";
+  script().receive_result = RFC_FAILURE;
+  SystemSteps steps;
+  steps.item_run = true;
+  const SystemResult result = check_system(full_profile(), steps, strict.report, structures, times);
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(strict.output.err.rfind("RFC error\noperation/code  : RfcReceive\n", 0), 0u)
+      << strict.output.err;
+  EXPECT_EQ(record().closes, (std::vector<RfcHandle>{7}));
+}
+
+// The close time is read after the close, the response time once the close time is given.
+TEST_F(SystemCheckTest, TheClosingTimesInTheirOrder) {
+  kvtest::set_parameters("TRANID=SU01");
+  const SystemResult result = check(full_profile());
+  times = kvtest::RecordedTimes{};
+  times.on_time = [](Measurement measurement) {
+    if (measurement == Measurement::RfcClose) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  add_closing_times(result, times);
+  EXPECT_EQ(times.events, (std::vector<std::string>{"RFC-Close Time", "Response Time"}));
+  ASSERT_EQ(times.times.size(), 2u);
+  EXPECT_GE(times.times[0], 0);
+  EXPECT_GE(times.times[1], times.times[0] + 20);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class ProfileTool : public ::testing::Test {
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
-    apply_settings(Settings{});
+    apply_drive_directories(Settings{});  // as the tool found them
   }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }

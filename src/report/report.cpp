@@ -1,0 +1,123 @@
+#include "report/report.h"
+
+#include "report/xml_text.h"
+
+namespace kolvameno {
+
+namespace {
+
+// Room kept free while the text element is open, for all that must still follow it in a
+// document: the element's end, the four channels of a check (each well under 200
+// characters) and the document's end. So a free text too long for the document is
+// shortened inside its element, and the document still closes whole.
+constexpr std::size_t kClosingRoom = 1024;
+
+// The frame of the error document around its message, and of the error that ends a
+// document begun before.
+constexpr std::string_view kErrorHead = "<Prtg>\n<Error>1</Error>\n<Text>";
+constexpr std::string_view kErrorTail = "</Text>\n</Prtg>\n";
+constexpr std::string_view kErrorEndingHead = "\n<Error>1</Error>\n<Text>";
+
+}  // namespace
+
+Report::Report(const ReportStyle& style, ReportOutput& output)
+    : dialect_(dialect_of(style)),
+      selected_channel_(style.selected_channel),
+      strict_prtg_(style.strict && dialect_.prtg_xml),
+      output_(output) {
+  document_.reserve(kDocumentCapacity);
+}
+
+// What may still be appended.
+std::size_t Report::room() const {
+  const std::size_t limit = text_open_ ? kDocumentCapacity - kClosingRoom : kDocumentCapacity;
+  return document_.size() < limit ? limit - document_.size() : 0;
+}
+
+// Markup, and texts in their document form.
+void Report::append_raw(std::string_view text) { document_.append(text.substr(0, room())); }
+
+// A text in its document form, at most `limit` bytes.
+std::string Report::document_form(std::string_view text, std::size_t limit) const {
+  if (strict_prtg_) return xml_text(text, limit);
+  return std::string(text.substr(0, limit));
+}
+
+// The content becomes `head`, the message and kErrorTail. A message too long for the
+// document is cut, never the frame: the monitoring host must still read a whole document.
+void Report::set_with_message(std::string_view head, std::string_view message) {
+  // The message may be a view of the document itself: it is copied before the content goes.
+  const std::string text =
+      document_form(message, kDocumentCapacity - head.size() - kErrorTail.size());
+  clear_document();
+  append_raw(head);
+  append_raw(text);
+  append_raw(kErrorTail);
+}
+
+void Report::clear_document() {
+  document_.clear();
+  text_open_ = false;
+}
+
+void Report::append_document(std::string_view text) { append_raw(document_form(text, room())); }
+
+void Report::begin_document() {
+  clear_document();
+  append_raw(dialect_.document_head);
+}
+
+void Report::begin_text() {
+  append_raw(dialect_.text_head);
+  text_open_ = true;
+}
+
+void Report::end_text() {
+  text_open_ = false;
+  append_raw(dialect_.text_tail);
+  if (!dialect_.keeps_text) clear_document();
+}
+
+void Report::end_document() { append_raw(dialect_.document_tail); }
+
+void Report::set_error_document(std::string_view message) {
+  set_with_message(kErrorHead, message);
+}
+
+void Report::set_error_ending(std::string_view message) {
+  set_with_message(kErrorEndingHead, message);
+}
+
+void Report::add_channel(std::string_view key, std::string_view label, std::string_view value,
+                         std::string_view unit) {
+  ++channel_counter_;
+  const std::string label_text = document_form(label);
+  const std::string value_text = document_form(value);
+  const std::string unit_text = document_form(unit);
+  const ChannelText channel{key, label_text, value_text, unit_text,
+                            selected_channel_ == channel_counter_};
+  append_raw(dialect_.channel(channel));
+}
+
+void Report::print_document(std::string_view tail) {
+  output_.print(document_);
+  if (!tail.empty()) output_.print(tail);
+}
+
+int Report::report_failure(const Failure& failure) {
+  set_error_document(failure.message);
+  print_document();
+  return kFailureExitCode;
+}
+
+void Report::print_console(std::string_view text) {
+  if (strict_prtg_) {
+    output_.print_error(text);
+  } else {
+    output_.print(text);
+  }
+}
+
+void Report::flush() { output_.flush(); }
+
+}  // namespace kolvameno

@@ -1,0 +1,102 @@
+// The report of one run: its result document, written in the dialect of the run's style, the
+// channel counter, and what the run prints, to the output it is given.
+//
+// A run makes its report once its output mode and its parameter text are final and hands it
+// down; the style is fixed when the report is made.
+//
+// The document holds at most kDocumentCapacity characters; an append that would pass the
+// capacity keeps what fits and drops the rest, so no input can overrun it. Between
+// begin_text and end_text the document keeps room free for what it must still hold after the
+// text (the element's end, the channels, the document's end): a free text too long for the
+// document is shortened inside its element, never the frame, so a document always ends
+// whole. Texts go into it unchanged, in the strict PRTG mode as XML character data
+// (report/xml_text.h), never cut inside an escape.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "report/dialect.h"
+#include "report/failure.h"
+#include "report/report_output.h"
+#include "report/report_style.h"
+
+namespace kolvameno {
+
+inline constexpr std::size_t kDocumentCapacity = 4095;
+
+class Report {
+ public:
+  // `output` receives what the report prints; it must outlive the report.
+  Report(const ReportStyle& style, ReportOutput& output);
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  // The strict PRTG mode: Strict=Yes with a PRTG XML dialect. Standard output then carries
+  // one well-formed document and nothing else, so that PRTG reads every check: texts go into
+  // it escaped, 8-bit characters as UTF-8; console lines (the SapRfc.Ini line and the RFC
+  // error report among them) go to standard error, the RFC error report also as an error
+  // document. Without it the output is as it has always been, byte for byte.
+  bool strict_prtg() const { return strict_prtg_; }
+
+  // The document as plain text. append_document() takes a text (a text element's content).
+  const std::string& document_text() const { return document_; }
+  void clear_document();
+  void append_document(std::string_view text);
+
+  // The frame, in the dialect of the style (report/dialect.h).
+  void begin_document();  // PRTG XML: the content becomes "\n<Prtg>\n"; text dialects: emptied
+  void begin_text();      // PRTG XML: "\n<Text>"; text dialects: "\n# "
+  void end_text();        // PRTG XML: "</Text>\n"; "Ferrask" with a selected channel: emptied
+  void end_document();    // PRTG XML: "\n</Prtg>\n"; text dialects: "\n"
+
+  // Replaces the content by the error document carrying `message` (the same in every mode).
+  void set_error_document(std::string_view message);
+
+  // Replaces the content by the end of a PRTG document whose head is already printed (an
+  // item run's), carrying an error: "\n<Error>1</Error>\n<Text>", `message`,
+  // "</Text>\n</Prtg>\n". Only the strict PRTG mode ends an item run so.
+  void set_error_ending(std::string_view message);
+
+  // Appends one channel in the dialect. An empty `key` takes the label as the channel's name.
+  // Counts every call (channel_counter()), also one that appends nothing: in "Ferrask" with a
+  // selected channel only the channel of that number appends its value.
+  void add_channel(std::string_view key, std::string_view label, std::string_view value,
+                   std::string_view unit);
+  // The number of add_channel calls of this report; the first channel is number 1.
+  int channel_counter() const { return channel_counter_; }
+
+  // Prints the document as it stands, followed by `tail`.
+  void print_document(std::string_view tail = {});
+
+  // Replaces the document by the error document with the failure's message and prints it.
+  // Returns kFailureExitCode, for the run to end with.
+  int report_failure(const Failure& failure);
+
+  // Console lines: what the sensor prints besides its result document (the progress lines
+  // of a trial from a console, the SapRfc.Ini line of a per-destination file, the RFC error
+  // report). They go to standard output, as they always have; in the strict PRTG mode to
+  // standard error, which PRTG keeps out of the result.
+  void print_console(std::string_view text);
+
+  // Pushes what was printed to the reader at once.
+  void flush();
+
+ private:
+  std::size_t room() const;
+  void append_raw(std::string_view text);
+  std::string document_form(std::string_view text, std::size_t limit = std::string::npos) const;
+  void set_with_message(std::string_view head, std::string_view message);
+
+  const Dialect& dialect_;
+  const std::optional<int> selected_channel_;
+  const bool strict_prtg_;
+  ReportOutput& output_;
+  std::string document_;
+  bool text_open_ = false;
+  int channel_counter_ = 0;
+};
+
+}  // namespace kolvameno

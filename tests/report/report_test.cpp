@@ -1,0 +1,236 @@
+#include "report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "report/output_mode.h"
+#include "support/captured_report.h"
+
+namespace kolvameno {
+namespace {
+
+using kvtest::CapturedReport;
+
+// The document of a report in `style` after a whole frame around a free text.
+std::string frame_with_text(const ReportStyle& style) {
+  CapturedReport captured(style);
+  Report& report = captured.report;
+  report.begin_document();
+  report.begin_text();
+  report.append_document("free text");
+  report.end_text();
+  report.end_document();
+  return report.document_text();
+}
+
+TEST(Report, FrameInEveryDialect) {
+  struct Case {
+    OutputMode mode;
+    std::optional<int> selected_channel;
+    const char* document;
+  };
+  const Case cases[] = {
+      {OutputMode::ExeXml, {}, "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
+      {OutputMode::Mirvale, {}, "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
+      {OutputMode::Lobrine, 1, "\n<Prtg>\n\n<Text>free text</Text>\n\n</Prtg>\n"},
+      {OutputMode::Dunmoric, 1, "\n# free text\n"},
+      {OutputMode::Ferrask, {}, "\n# free text\n"},
+      {OutputMode::Ferrask, 2, "\n"},  // the selected channel alone
+      {OutputMode::Ferrask, 0, "\n"},  // "CH=" without a number selects channel 0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame_with_text(ReportStyle{c.mode, c.selected_channel}), c.document)
+        << output_mode_name(c.mode) << " " << c.selected_channel.value_or(-99);
+  }
+}
+
+TEST(Report, BeginDocumentDiscardsWhatWasThere) {
+  CapturedReport xml;
+  xml.report.append_document("old");
+  xml.report.begin_document();
+  EXPECT_EQ(xml.report.document_text(), "\n<Prtg>\n");
+  CapturedReport lines(ReportStyle{OutputMode::Dunmoric, std::nullopt, false});
+  lines.report.append_document("old");
+  lines.report.begin_document();
+  EXPECT_EQ(lines.report.document_text(), "");
+}
+
+TEST(Report, ErrorDocumentIsTheSameInEveryModeAndReplacesEverything) {
+  for (OutputMode mode : {OutputMode::ExeXml, OutputMode::Mirvale, OutputMode::Dunmoric,
+                          OutputMode::Ferrask, OutputMode::Lobrine}) {
+    CapturedReport captured(ReportStyle{mode, 1});
+    Report& report = captured.report;
+    report.begin_document();
+    report.begin_text();
+    report.append_document("free text");
+    report.set_error_document("Error 1006: <a & b>");
+    EXPECT_EQ(report.document_text(),
+              "<Prtg>\n<Error>1</Error>\n<Text>Error 1006: <a & b></Text>\n</Prtg>\n")
+        << output_mode_name(mode);
+    report.set_error_document("");
+    EXPECT_EQ(report.document_text(), "<Prtg>\n<Error>1</Error>\n<Text></Text>\n</Prtg>\n");
+  }
+}
+
+TEST(Report, ErrorDocumentFromTheDocumentItself) {
+  CapturedReport captured;
+  Report& report = captured.report;
+  report.append_document("Error 1014: RFC-Failure raised ! - Look for Trace-File");
+  report.set_error_document(report.document_text());
+  EXPECT_EQ(report.document_text(),
+            "<Prtg>\n<Error>1</Error>\n<Text>Error 1014: RFC-Failure raised ! - Look for "
+            "Trace-File</Text>\n</Prtg>\n");
+}
+
+TEST(Report, AFailureReplacesTheDocumentPrintsItAndGivesExitCodeTwo) {
+  CapturedReport captured(ReportStyle{OutputMode::Ferrask, 1});
+  captured.report.append_document("text");
+  EXPECT_EQ(captured.report.report_failure(Failure{"Error 1002: Profile X is missing..."}),
+            kFailureExitCode);
+  EXPECT_EQ(captured.output.out,
+            "<Prtg>\n<Error>1</Error>\n<Text>Error 1002: Profile X is missing...</Text>\n"
+            "</Prtg>\n");
+  EXPECT_EQ(captured.output.err, "");
+}
+
+TEST(Report, AppendKeepsWhatFitsTheCapacity) {
+  CapturedReport captured;
+  Report& report = captured.report;
+  report.append_document(std::string(kDocumentCapacity - 2, 'a'));
+  report.append_document("bcd");
+  EXPECT_EQ(report.document_text().size(), kDocumentCapacity);
+  EXPECT_EQ(report.document_text().substr(kDocumentCapacity - 3), "abc");
+  report.append_document("more");
+  EXPECT_EQ(report.document_text().size(), kDocumentCapacity);
+}
+
+TEST(Report, OverlongErrorMessageIsCutButTheFrameStays) {
+  CapturedReport captured;
+  captured.report.set_error_document(std::string(2 * kDocumentCapacity, 'x'));
+  const std::string& text = captured.report.document_text();
+  EXPECT_EQ(text.size(), kDocumentCapacity);
+  EXPECT_EQ(text.substr(0, 30), "<Prtg>\n<Error>1</Error>\n<Text>");
+  EXPECT_EQ(text.substr(text.size() - 16), "</Text>\n</Prtg>\n");
+}
+
+// In the strict PRTG mode the texts are character data of the XML; the frame stays as it is.
+TEST(Report, StrictModeWritesTextsAsXmlCharacterData) {
+  CapturedReport captured(ReportStyle{OutputMode::ExeXml, std::nullopt, true});
+  Report& report = captured.report;
+  EXPECT_TRUE(report.strict_prtg());
+  report.begin_document();
+  report.begin_text();
+  report.append_document("(R&D) <\xE4>");
+  report.end_text();
+  report.end_document();
+  EXPECT_EQ(report.document_text(),
+            "\n<Prtg>\n\n<Text>(R&amp;D) &lt;\xC3\xA4&gt;</Text>\n\n</Prtg>\n");
+
+  report.set_error_document("Error 1002: Profile A&B.P00 is missing...");
+  EXPECT_EQ(report.document_text(),
+            "<Prtg>\n<Error>1</Error>\n<Text>Error 1002: Profile A&amp;B.P00 is "
+            "missing...</Text>\n</Prtg>\n");
+  // From the document itself, the text is escaped once.
+  report.clear_document();
+  report.append_document("a&b");
+  report.set_error_document(std::string("x<y"));
+  EXPECT_EQ(report.document_text(), "<Prtg>\n<Error>1</Error>\n<Text>x&lt;y</Text>\n</Prtg>\n");
+
+  report.set_error_ending("RFC error - message: a&b");
+  EXPECT_EQ(report.document_text(),
+            "\n<Error>1</Error>\n<Text>RFC error - message: a&amp;b</Text>\n</Prtg>\n");
+
+  // The frame of an overlong message stays whole, and no escape is cut.
+  report.set_error_document(std::string(2 * kDocumentCapacity, '&'));
+  const std::string& text = report.document_text();
+  EXPECT_LE(text.size(), kDocumentCapacity);
+  EXPECT_EQ(text.substr(text.size() - 21), "&amp;</Text>\n</Prtg>\n");
+}
+
+TEST(Report, StrictModeLeavesTheTextDialectsAlone) {
+  for (OutputMode mode : {OutputMode::Dunmoric, OutputMode::Ferrask}) {
+    CapturedReport captured(ReportStyle{mode, std::nullopt, true});
+    Report& report = captured.report;
+    EXPECT_FALSE(report.strict_prtg()) << output_mode_name(mode);
+    report.begin_document();
+    report.begin_text();
+    report.append_document("R&D \xE4");
+    report.end_document();
+    EXPECT_EQ(report.document_text(), "\n# R&D \xE4\n") << output_mode_name(mode);
+    report.set_error_document("a&b");
+    EXPECT_EQ(report.document_text(), "<Prtg>\n<Error>1</Error>\n<Text>a&b</Text>\n</Prtg>\n");
+  }
+}
+
+// Console lines go to standard output, in the strict PRTG mode (and only there) to standard
+// error; the document always to standard output.
+TEST(Report, ConsoleLinesLeaveStandardOutputOnlyInTheStrictPrtgMode) {
+  struct Case {
+    ReportStyle style;
+    bool on_standard_error;
+  };
+  const Case cases[] = {
+      {ReportStyle{OutputMode::ExeXml, std::nullopt, false}, false},
+      {ReportStyle{OutputMode::ExeXml, std::nullopt, true}, true},
+      {ReportStyle{OutputMode::Lobrine, 2, true}, true},
+      {ReportStyle{OutputMode::Dunmoric, std::nullopt, true}, false},
+      {ReportStyle{OutputMode::Ferrask, std::nullopt, true}, false},
+  };
+  for (const Case& c : cases) {
+    CapturedReport captured(c.style);
+    captured.report.print_console("* line\n");
+    captured.report.append_document("doc");
+    captured.report.print_document("\n");
+    EXPECT_EQ(captured.output.err, c.on_standard_error ? "* line\n" : "")
+        << output_mode_name(c.style.output_mode);
+    EXPECT_EQ(captured.output.out, c.on_standard_error ? "doc\n" : "* line\ndoc\n")
+        << output_mode_name(c.style.output_mode);
+  }
+}
+
+// A free text too long for the document is shortened inside its element; the channels and
+// the document's end that follow it still fit, in every dialect.
+TEST(Report, OverlongFreeTextIsShortenedInsideItsElementNeverTheFrame) {
+  const std::string channel(180, 'c');  // longer than any channel of a check
+  for (OutputMode mode : {OutputMode::ExeXml, OutputMode::Dunmoric, OutputMode::Ferrask}) {
+    CapturedReport captured(ReportStyle{mode, std::nullopt});
+    Report& report = captured.report;
+    report.begin_document();
+    report.begin_text();
+    report.append_document("(DEV) SAP Kolvameno: TranId = ");
+    report.append_document(std::string(2 * kDocumentCapacity, 'T'));
+    report.append_document(" (Respones-Times)");
+    report.end_text();
+    for (int i = 0; i < 4; ++i) report.append_document(channel);
+    report.end_document();
+    const std::string& text = report.document_text();
+    const bool xml = mode == OutputMode::ExeXml;
+    const std::string end = xml ? "</Text>\n" + std::string(4 * channel.size(), 'c') +
+                                      "\n</Prtg>\n"
+                                : std::string(4 * channel.size(), 'c') + "\n";
+    ASSERT_GT(text.size(), end.size()) << output_mode_name(mode);
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << output_mode_name(mode);
+    EXPECT_EQ(text[text.size() - end.size() - 1], 'T') << output_mode_name(mode);
+    EXPECT_LE(text.size(), kDocumentCapacity);
+  }
+}
+
+// Outside the text element the whole capacity is there: an error text keeps all of it.
+TEST(Report, TheRoomIsKeptOnlyWhileTheTextIsOpen) {
+  CapturedReport captured;
+  Report& report = captured.report;
+  report.begin_document();
+  report.begin_text();
+  report.end_text();
+  report.append_document(std::string(kDocumentCapacity, 'x'));
+  EXPECT_EQ(report.document_text().size(), kDocumentCapacity);
+  report.clear_document();
+  report.begin_text();
+  report.set_error_document(std::string(kDocumentCapacity, 'x'));  // ends the open element too
+  EXPECT_EQ(report.document_text().size(), kDocumentCapacity);
+}
+
+}  // namespace
+}  // namespace kolvameno

@@ -1,0 +1,36 @@
+// Test helper: a report as a run makes one, what it prints kept in strings, so that a test
+// reads what the sensor would have printed on standard output and standard error.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/report.h"
+#include "report/report_output.h"
+#include "report/report_style.h"
+
+namespace kvtest {
+
+class CapturedOutput final : public kolvameno::ReportOutput {
+ public:
+  void print(std::string_view text) override { out.append(text); }
+  void print_error(std::string_view text) override { err.append(text); }
+  void flush() override { out_at_flush.push_back(out.size()); }
+
+  std::string out;  // standard output
+  std::string err;  // standard error
+  // The length of `out` at each flush: what had reached the reader by then.
+  std::vector<std::size_t> out_at_flush;
+};
+
+// The report of a test, in `style`, and what it printed.
+struct CapturedReport {
+  explicit CapturedReport(const kolvameno::ReportStyle& style = {}) : report(style, output) {}
+
+  CapturedOutput output;
+  kolvameno::Report report;
+};
+
+}  // namespace kvtest
