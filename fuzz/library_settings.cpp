@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "base/ascii.h"
-#include "rfclib/connect_string.h"
-#include "rfclib/library_settings.h"
-#include "rfclib/open_request.h"
-#include "rfclib/saprfc_ini.h"
+#include "rfclib/core/connect_string.h"
+#include "rfclib/core/library_settings.h"
+#include "rfclib/core/open_request.h"
+#include "rfclib/core/saprfc_ini.h"
 #include "rfclib/simulator/routing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The entry found is the one of that destination, whatever the letter case.
     if (!kolvameno::equals_ignoring_case(entry->name, destination)) __builtin_trap();
     rfc32::OpenRequest request;
-    if (rfc32::route_request(*entry, request, error)) {
+    if (rfc32::route_request(*entry, request)) {
       if (request.kind == rfc32::LogonKind::LoadBalanced) {
         if (request.mshost.empty() || request.system_id.empty()) __builtin_trap();
       } else if (const auto route = rfc32::simulator::request_route(request, error)) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  if (const auto fields = rfc32::parse_connect_string(text, error)) {
+  if (const auto fields = rfc32::parse_connect_string(text)) {
     if (fields->destination.empty()) __builtin_trap();  // DEST is needed
   }
   return 0;

@@ -19,7 +19,7 @@
 #include "base/platform/socket.h"
 #include "check/call_structures.h"
 #include "rfc32.h"
-#include "rfclib/library_settings.h"
+#include "rfclib/core/library_settings.h"
 
 namespace platform = kolvameno::platform;
 

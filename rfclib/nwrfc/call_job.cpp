@@ -34,7 +34,7 @@ bool set_values(CallJob& job, DataContainer* function) {
 bool read_importing(CallJob& job, DataContainer* function) {
   const Sdk& sdk = *job.sdk;
   std::u16string units;
-  for (const FieldShape& field : job.shape.importing) {
+  for (const Field& field : job.shape.importing) {
     std::string value;
     const std::u16string name = to_sap(field.name);
     if (field.type == RFC_TYPE_INT) {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "rfclib/core/open_request.h"
 #include "rfclib/nwrfc/sdk.h"
-#include "rfclib/open_request.h"
 
 namespace rfc32::nwrfc {
 

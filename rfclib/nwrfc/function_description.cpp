@@ -46,7 +46,7 @@ std::string shape_key(const CallShape& shape) {
   std::string key = shape.function;
   for (const auto* list : {&shape.exporting, &shape.importing}) {
     key += "|";
-    for (const FieldShape& field : *list)
+    for (const Field& field : *list)
       key += field.name + ":" + std::to_string(field.type) + ":" + std::to_string(field.length) + ";";
   }
   key += "|";
@@ -100,11 +100,11 @@ FunctionDescription* build(const Sdk& sdk, Cache& made, const CallShape& shape, 
   FunctionDescription* function = sdk.create_function_desc(to_sap(shape.function).c_str(), &error);
   if (function == nullptr) return nullptr;
   bool added = true;
-  for (const FieldShape& field : shape.exporting)
+  for (const Field& field : shape.exporting)
     added = added && add_parameter(sdk, function, field.name, sdk_type(field.type),
                                    kDirectionImport, field.length,
                                    uc_length(field.type, field.length), nullptr, error);
-  for (const FieldShape& field : shape.importing)
+  for (const Field& field : shape.importing)
     added = added && add_parameter(sdk, function, field.name, sdk_type(field.type),
                                    kDirectionExport, field.length,
                                    uc_length(field.type, field.length), nullptr, error);

@@ -14,16 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "rfclib/core/remote_call.h"
+#include "rfclib/core/structures.h"
 #include "rfclib/nwrfc/sdk.h"
-#include "rfclib/structures.h"
 
 namespace rfc32::nwrfc {
-
-struct FieldShape {
-  std::string name;
-  unsigned int type = 0;  // RFC_TYPE_CHAR, RFC_TYPE_NUM or RFC_TYPE_INT
-  unsigned int length = 0;
-};
 
 struct TableShape {
   std::string name;
@@ -32,8 +27,8 @@ struct TableShape {
 
 struct CallShape {
   std::string function;
-  std::vector<FieldShape> exporting;
-  std::vector<FieldShape> importing;
+  std::vector<Field> exporting;
+  std::vector<Field> importing;
   std::vector<TableShape> tables;
 };
 

@@ -1,7 +1,7 @@
 #include "rfclib/nwrfc/sdk_errors.h"
 
 #include "rfc32.h"
-#include "rfclib/call_outcome.h"
+#include "rfclib/core/error_texts.h"
 #include "rfclib/nwrfc/sap_text.h"
 
 namespace rfc32::nwrfc {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 #include "rfclib/nwrfc/sdk.h"
 
 namespace rfc32::nwrfc {

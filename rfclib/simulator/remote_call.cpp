@@ -1,18 +1,11 @@
-#include "rfclib/simulator/remote_call.h"
-
+// The remote call on a connection of the simulator backend: the call sent in one frame, and
+// its answer.
 #include <cstdint>
 #include <cstring>
-#include <string>
 
-#include "rfclib/call_outcome.h"
-#include "rfclib/error_handler.h"
-#include "rfclib/internal_tables.h"
-#include "rfclib/last_error.h"
-#include "rfclib/parameter_lists.h"
-#include "rfclib/protocol/messages.h"
-#include "rfclib/simulator/connections.h"
+#include "rfclib/core/error_texts.h"
+#include "rfclib/simulator/connection.h"
 #include "rfclib/simulator/read_failure.h"
-#include "rfclib/structures.h"
 
 namespace rfc32::simulator {
 
@@ -21,223 +14,96 @@ namespace platform = kolvameno::platform;
 
 namespace {
 
-// The exception text of the last RfcReceive; the caller may read it until the next receive.
-std::string& exception_text() {
-  static std::string text;
-  return text;
-}
-
-// A connection that cannot go on: the failure is recorded and the error handler told. The
-// handler may end the process, or close every connection (so `connection` is not used
-// after it).
-int connection_failed(Connection& connection, ErrorRecord failure, const char* operation) {
-  break_connection(connection, std::move(failure), operation);
-  tell_error_handler(operation);
-  return RFC_FAILURE;
-}
-
-bool encode_value(const RfcParameter& parameter, protocol::Value& value, std::string& error) {
-  value.name = name_of(parameter.name, parameter.name_length);
-  value.type = parameter.type;
-  if (parameter.length > 0 && parameter.value == nullptr) {
-    error = "parameter " + value.name + " has no value";
-    return false;
-  }
-  if (parameter.type == RFC_TYPE_INT) {
-    if (parameter.length != 4) {
-      error = "integer parameter " + value.name + " must be 4 bytes";
-      return false;
+protocol::Call encode_call(const CallRequest& request) {
+  protocol::Call call;
+  call.function = request.function;
+  for (const ExportingValue& value : request.exporting) {
+    std::string bytes = value.bytes;
+    if (value.field.type == RFC_TYPE_INT) {
+      std::int32_t number;
+      std::memcpy(&number, bytes.data(), 4);
+      bytes = protocol::encode_int(number);
     }
-    std::int32_t number;
-    std::memcpy(&number, parameter.value, 4);
-    value.bytes = protocol::encode_int(number);
-  } else {
-    value.bytes.assign(static_cast<const char*>(parameter.value), parameter.length);
+    call.exporting.push_back({value.field.name, value.field.type, std::move(bytes)});
   }
-  return true;
-}
-
-bool encode_table(const RfcTable& entry, protocol::Table& table, std::string& error) {
-  table.name = name_of(entry.name, entry.name_length);
-  if (!table_alive(entry.table)) {
-    error = "table " + table.name + " is no open internal table";
-    return false;
-  }
-  table.line_length = table_line_length(entry.table);
-  if (entry.line_type != 0) {
-    const Structure* structure = find_structure(entry.line_type);
-    if (structure == nullptr) {
-      error = "table " + table.name + " names a structure that is not installed";
-      return false;
+  for (const CallTable& entry : request.tables) {
+    protocol::Table table;
+    table.name = entry.name;
+    table.line_length = entry.line_length;
+    if (entry.line != nullptr) {
+      table.structure = entry.line->name;
+      for (const StructureElement& element : entry.line->elements)
+        table.elements.push_back(
+            {element.name, element.type, element.length, element.decimals, element.offset});
     }
-    table.structure = structure->name;
-    for (const StructureElement& element : structure->elements)
-      table.elements.push_back(
-          {element.name, element.type, element.length, element.decimals, element.offset});
+    table.lines = entry.lines;
+    table.line_count = static_cast<std::uint32_t>(table.lines.size() / table.line_length);
+    call.tables.push_back(std::move(table));
   }
-  table.lines = std::string(table_lines(entry.table));
-  table.line_count = static_cast<std::uint32_t>(table.lines.size() / table.line_length);
-  return true;
+  return call;
 }
 
-// Puts an importing value the system sent into the caller's field.
-void store_value(const RfcParameter& parameter, const protocol::Value& value) {
-  if (parameter.value == nullptr || parameter.length == 0) return;
-  char* field = static_cast<char*>(parameter.value);
-  if (parameter.type == RFC_TYPE_INT && parameter.length == 4) {
-    const std::int32_t number = protocol::decode_int(value.bytes);
-    std::memcpy(field, &number, 4);
-    return;
-  }
-  const std::size_t n = value.bytes.size() < parameter.length ? value.bytes.size() : parameter.length;
-  if (parameter.type == RFC_TYPE_NUM) {
-    // Numeric text is right-aligned with leading zeros.
-    std::memset(field, '0', parameter.length - n);
-    std::memcpy(field + parameter.length - n, value.bytes.data() + value.bytes.size() - n, n);
-  } else {
-    std::memcpy(field, value.bytes.data(), n);
-    std::memset(field + n, ' ', parameter.length - n);
-  }
-}
-
-// The four phases of a receive, in their order.
-
-// 1. Waits for the answer to the pending call. False when none came: the connection is
-// broken then, the failure recorded and the error handler told.
-bool await_answer(Connection& connection, protocol::Result& result) {
-  protocol::Frame frame;
-  platform::SocketError socket_error;
-  // Due within the call timeout of RfcCall's send: the two share one time limit.
-  const auto status =
-      connection.reader.read(connection.socket, ms_until(connection.call_due), frame, socket_error);
-  if (status == protocol::ReadStatus::Ok && frame.type == protocol::FrameType::Result &&
-      protocol::decode(frame.payload, result))
-    return true;
-  connection_failed(connection,
-                    read_failure(status, socket_error, connection.partner,
-                                 connection.call_timeout_ms, connection.pending_call),
-                    "RfcReceive");
-  return false;
-}
-
-// 2. Whether the lines of every table the system sent back fit the caller's table of that
-// name. When one does not, the answer is broken and nothing of it is stored.
-bool answer_fits_tables(Connection& connection, const protocol::Result& result,
-                        const RfcTable* tables) {
-  for (std::size_t i = 0; tables != nullptr && tables[i].name != nullptr && i < kMaxListEntries;
-       ++i) {
-    if (!table_alive(tables[i].table)) continue;  // not the caller's table any more: left out
-    const std::string name = name_of(tables[i].name, tables[i].name_length);
-    for (const protocol::Table& answer : result.tables) {
-      if (answer.name == name && answer.line_length != table_line_length(tables[i].table)) {
-        connection_failed(connection,
-                          {"RFC_ERROR_PROTOCOL", "MALFORMED ANSWER",
-                           "lines of table " + name + " that do not fit it, from partner " +
-                               connection.partner,
-                           ""},
-                          "RfcReceive");
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// 3. The lines of the tables sent back replace the caller's, the importing values go into
-// their fields; what the system did not send is left as it is.
-void store_answer(const protocol::Result& result, RfcParameter* importing, RfcTable* tables) {
-  for (std::size_t i = 0; tables != nullptr && tables[i].name != nullptr && i < kMaxListEntries;
-       ++i) {
-    const std::string name = name_of(tables[i].name, tables[i].name_length);
-    for (const protocol::Table& answer : result.tables)
-      if (answer.name == name) replace_lines(tables[i].table, answer.lines);
-  }
-  for (std::size_t i = 0;
-       importing != nullptr && importing[i].name != nullptr && i < kMaxListEntries; ++i) {
-    const std::string name = name_of(importing[i].name, importing[i].name_length);
-    for (const protocol::Value& value : result.importing)
-      if (value.name == name) store_value(importing[i], value);
-  }
-}
-
-// 4. The return code as the caller gets it, its exception text, and the last error and trace
-// block of an outcome other than RFC_OK.
-int record_outcome(const Connection& connection, const std::string& function,
-                   const protocol::Result& result, char** exception) {
-  const bool has_exception = result.code == RFC_EXCEPTION || result.code == RFC_SYS_EXCEPTION;
-  exception_text() = has_exception ? result.text : std::string();
-  if (auto failure = outcome_error(function, result.code, result.text,
-                                   "RfcReceive partner " + connection.partner + " function " +
-                                       function))
-    record_failure(std::move(*failure));
-  if (exception != nullptr) *exception = exception_text().data();
-  return result.code;
+// An importing value as the caller wants it: an integer from its form on the wire into the
+// 4 bytes of a native int, text as it came.
+std::string value_for(const Field& wanted, const std::string& bytes) {
+  if (wanted.type != RFC_TYPE_INT) return bytes;
+  const std::int32_t number = protocol::decode_int(bytes);
+  return std::string(reinterpret_cast<const char*>(&number), sizeof number);
 }
 
 }  // namespace
 
-int send_call(RfcHandle handle, const char* function, const RfcParameter* exporting,
-              RfcTable* tables) {
-  Connection* connection = find_connection(handle);
-  if (connection == nullptr) return refuse_call("RfcCall", "no open connection with this handle");
-  if (connection->broken) return refuse_broken_connection(connection->partner, "RfcCall");
-  if (function == nullptr || *function == '\0') return refuse_call("RfcCall", "no function named");
-  if (!connection->pending_call.empty())
-    return refuse_call("RfcCall", "the call before still waits for RfcReceive");
-
-  protocol::Call call;
-  call.function = function;
-  std::string error;
-  for (std::size_t i = 0; exporting != nullptr && exporting[i].name != nullptr; ++i) {
-    if (i == kMaxListEntries) return refuse_call("RfcCall", "the exporting list has no end");
-    protocol::Value value;
-    if (!encode_value(exporting[i], value, error)) return refuse_call("RfcCall", error);
-    call.exporting.push_back(std::move(value));
-  }
-  for (std::size_t i = 0; tables != nullptr && tables[i].name != nullptr; ++i) {
-    if (i == kMaxListEntries) return refuse_call("RfcCall", "the table list has no end");
-    protocol::Table table;
-    if (!encode_table(tables[i], table, error)) return refuse_call("RfcCall", error);
-    call.tables.push_back(std::move(table));
-  }
-  const std::string payload = protocol::encode(call);
+Expected<void> SimulatorConnection::send(const CallRequest& call) {
+  const std::string payload = protocol::encode(encode_call(call));
   if (payload.size() > protocol::kMaxPayloadBytes)
-    return refuse_call("RfcCall", "the call is larger than 4 MiB");
-
-  platform::SocketError socket_error;
-  connection->call_due = answer_due(connection->call_timeout_ms);
-  if (!protocol::send_frame(connection->socket, protocol::FrameType::Call, payload,
-                            ms_until(connection->call_due), socket_error)) {
-    const bool late = socket_error.code == platform::kTimedOut;
-    return connection_failed(
-        *connection,
-        {late ? "RFC_ERROR_TIMEOUT" : "RFC_ERROR_COMMUNICATION",
-         late ? "NO ANSWER" : "CONNECTION BROKEN",
-         late ? "call not taken within " + std::to_string(connection->call_timeout_ms) +
-                    " ms by partner " + connection->partner
-              : socket_error.text + ": connection broken at the call, partner " +
-                    connection->partner,
-         ""},
-        "RfcCall");
-  }
-  connection->pending_call = call.function;
-  return RFC_OK;
+    return call_refused("RfcCall", "the call is larger than 4 MiB");
+  platform::SocketError error;
+  call_due_ = answer_due(call_timeout_ms_);
+  if (protocol::send_frame(socket_, protocol::FrameType::Call, payload, ms_until(call_due_),
+                           error))
+    return {};
+  lose();
+  if (error.code == platform::kTimedOut)
+    return call_not_taken(call_timeout_ms_, partner(), where("RfcCall"));
+  return broken_at(error.text, "the call", partner(), where("RfcCall"));
 }
 
-int receive_answer(RfcHandle handle, RfcParameter* importing, RfcTable* tables, char** exception) {
-  Connection* connection = find_connection(handle);
-  if (connection == nullptr)
-    return refuse_call("RfcReceive", "no open connection with this handle");
-  if (connection->broken) return refuse_broken_connection(connection->partner, "RfcReceive");
-  if (connection->pending_call.empty()) return refuse_call("RfcReceive", "no call to receive");
-
+Answer SimulatorConnection::receive(const CallRequest& call, const std::vector<Field>& importing) {
+  protocol::Frame frame;
+  platform::SocketError error;
+  // Due within the call timeout of RfcCall's send: the two share one time limit.
+  const auto status = reader_.read(socket_, ms_until(call_due_), frame, error);
   protocol::Result result;
-  if (!await_answer(*connection, result)) return RFC_FAILURE;
-  const std::string function = connection->pending_call;
-  connection->pending_call.clear();
-  if (!answer_fits_tables(*connection, result, tables)) return RFC_FAILURE;
-  store_answer(result, importing, tables);
-  return record_outcome(*connection, function, result, exception);
+  if (status != protocol::ReadStatus::Ok || frame.type != protocol::FrameType::Result ||
+      !protocol::decode(frame.payload, result)) {
+    lose();
+    return failed_answer(read_failure(status, error, partner(), call_timeout_ms_, call.function,
+                                      where("RfcReceive")),
+                         true);
+  }
+  // Lines of a table the call sent that are not of its lines' length: the answer is broken,
+  // and nothing of it is stored.
+  for (const protocol::Table& table : result.tables)
+    for (const CallTable& sent : call.tables)
+      if (table.name == sent.name && table.line_length != sent.line_length) {
+        lose();
+        return failed_answer(misfit_lines(table.name, partner(), where("RfcReceive")), true);
+      }
+
+  Answer answer;
+  answer.code = result.code;
+  if (result.code == RFC_EXCEPTION || result.code == RFC_SYS_EXCEPTION)
+    answer.exception = result.text;
+  if (result.code != RFC_OK)
+    answer.failure = outcome_error(call.function, result.code, result.text,
+                                   where("RfcReceive") + " function " + call.function);
+  for (const Field& wanted : importing)
+    for (const protocol::Value& value : result.importing)
+      if (value.name == wanted.name)
+        answer.importing.push_back({wanted.name, value_for(wanted, value.bytes)});
+  for (protocol::Table& table : result.tables)
+    answer.tables.push_back({std::move(table.name), table.line_length, std::move(table.lines)});
+  return answer;
 }
 
 }  // namespace rfc32::simulator

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "rfclib/open_request.h"
+#include "rfclib/core/open_request.h"
 
 namespace rfc32::simulator {
 

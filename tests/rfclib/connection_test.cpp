@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/sim_fixture.h"
 #include "support/special_files.h"
 #include "support/windows_saved.h"
-#include "rfclib/sim_fixture.h"
 
 namespace rfclib_test {
 namespace {

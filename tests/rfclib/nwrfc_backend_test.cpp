@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "rfclib/nwrfc/sdk_library.h"
-#include "rfclib/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace rfclib_test {
 namespace {

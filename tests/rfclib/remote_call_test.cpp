@@ -1,5 +1,5 @@
 // RfcCall and RfcReceive against the outcomes a simulated system can give.
-#include "rfclib/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace rfclib_test {
 namespace {
@@ -157,6 +157,134 @@ TEST_F(RemoteCall, MisuseIsRefusedWithoutTouchingTheConnection) {
   EXPECT_EQ(read_file("Dev_Rfc.Trc"), "");
   EXPECT_EQ(call(handle, "OK4").code, RFC_OK);
 }
+
+// Misuse of RfcCall and RfcReceive that both backends refuse alike: the same words, no
+// trace, and the connection as it was (a refused receive leaves its call to be received).
+struct Misuse {
+  const char* name;
+  // Makes the misused call on an open connection; its return code.
+  int (*misuse)(RfcHandle handle, TransactionLists& lists);
+  const char* message;
+  bool call_left_pending;
+};
+
+int call_with(RfcHandle handle, TransactionLists& lists) {
+  return RfcCall(handle, kFunction, lists.exporting, lists.tables);
+}
+
+int receive_with(RfcHandle handle, TransactionLists& lists) {
+  return RfcReceive(handle, lists.importing, lists.tables, nullptr);
+}
+
+// The receive of a call that went (the call does not look at the importing list).
+int call_and_receive_with(RfcHandle handle, TransactionLists& lists) {
+  return call_with(handle, lists) == RFC_OK ? receive_with(handle, lists) : -1;
+}
+
+const Misuse kMisuse[] = {
+    {"UnknownHandle",
+     [](RfcHandle handle, TransactionLists& lists) { return call_with(handle + 100, lists); },
+     "no open connection with this handle", false},
+    {"NoFunction",
+     [](RfcHandle handle, TransactionLists& lists) {
+       return RfcCall(handle, "", lists.exporting, lists.tables);
+     },
+     "no function named", false},
+    {"SecondCallBeforeTheReceive",
+     [](RfcHandle handle, TransactionLists& lists) {
+       return call_with(handle, lists) == RFC_OK ? call_with(handle, lists) : -1;
+     },
+     "the call before still waits for RfcReceive", true},
+    {"NothingToReceive", receive_with, "no call to receive", false},
+    {"ValueWithoutPlace",
+     [](RfcHandle handle, TransactionLists& lists) {
+       lists.exporting[1].value = nullptr;
+       return call_with(handle, lists);
+     },
+     "parameter TCODE has no value", false},
+    {"ValueWithoutLength",
+     [](RfcHandle handle, TransactionLists& lists) {
+       lists.exporting[0].length = 0;
+       return call_with(handle, lists);
+     },
+     "parameter MODE has no value", false},
+    {"ExportingListWithoutEnd",
+     [](RfcHandle handle, TransactionLists& lists) {
+       std::vector<RfcParameter> endless(10001, lists.exporting[0]);
+       return RfcCall(handle, kFunction, endless.data(), lists.tables);
+     },
+     "the exporting list has no end", false},
+    {"ImportingOfAnUnknownType",
+     [](RfcHandle handle, TransactionLists& lists) {
+       lists.importing[0].type = 99;
+       return call_and_receive_with(handle, lists);
+     },
+     "parameter SUBRC has the unknown type 99", true},
+    {"ShortInteger",
+     [](RfcHandle handle, TransactionLists& lists) {
+       lists.importing[0].length = 2;
+       return call_and_receive_with(handle, lists);
+     },
+     "integer parameter SUBRC must be 4 bytes", true},
+    {"TableThatIsNoOpenTable",
+     [](RfcHandle handle, TransactionLists& lists) {
+       lists.tables[1].table = reinterpret_cast<ItHandle>(&lists);
+       return call_with(handle, lists);
+     },
+     "table L_ERRORS is no open internal table", false},
+    {"StructureNotInstalled",
+     [](RfcHandle handle, TransactionLists& lists) {
+       lists.tables[0].line_type = 99999;
+       return call_with(handle, lists);
+     },
+     "table BT_DATA names no installed line structure", false},
+    {"LinesShorterThanTheirStructure",
+     [](RfcHandle handle, TransactionLists& lists) {
+       ItHandle short_lines = ItCreate("BT_DATA", 308, 0, 0);
+       lists.tables[0].table = short_lines;
+       const int code = call_with(handle, lists);
+       ItDelete(short_lines);
+       lists.tables[0].table = lists.batch;
+       return code;
+     },
+     "the lines of table BT_DATA are shorter than BDCDATA", false},
+};
+
+std::string misuse_name(const ::testing::TestParamInfo<Misuse>& param) { return param.param.name; }
+
+// The same cases on a connection of either backend.
+template <typename Backend>
+class MisuseOf : public Backend, public ::testing::WithParamInterface<Misuse> {
+ protected:
+  void expect_refused_alike() {
+    const Misuse& c = GetParam();
+    const RfcHandle handle = this->open("PRD");
+    ASSERT_NE(handle, 0u);
+    {
+      TransactionLists lists("OK4");
+      EXPECT_EQ(c.misuse(handle, lists), RFC_FAILURE);
+    }
+    const RfcErrorInfo error = this->last_error();
+    EXPECT_STREQ(error.key, "RFC_ERROR_PROGRAM");
+    EXPECT_STREQ(error.status, "INVALID CALL");
+    EXPECT_STREQ(error.message, c.message);
+    EXPECT_EQ(this->read_file("Dev_Rfc.Trc"), "");
+    if (c.call_left_pending) {
+      TransactionLists fresh("OK4");
+      EXPECT_EQ(receive_with(handle, fresh), RFC_OK) << this->last_error().message;
+      EXPECT_EQ(fresh.subrc, 4);
+    }
+    SimTest::expect_ok4_answer(this->call(handle, "ok4"));
+  }
+};
+using SimulatorMisuse = MisuseOf<SimTest>;
+using NwRfcMisuse = MisuseOf<NwRfcTest>;
+
+TEST_P(SimulatorMisuse, IsRefusedAsByEveryBackend) { expect_refused_alike(); }
+TEST_P(NwRfcMisuse, IsRefusedAsByEveryBackend) { expect_refused_alike(); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimulatorMisuse, ::testing::ValuesIn(kMisuse), misuse_name);
+INSTANTIATE_TEST_SUITE_P(Cases, NwRfcMisuse, ::testing::ValuesIn(kMisuse), misuse_name);
 
 }  // namespace
 }  // namespace rfclib_test

@@ -1,10 +1,9 @@
 // What the library reads: its settings file, connect strings, SapRfc.ini, gateway services.
 #include <gtest/gtest.h>
 
-#include "rfclib/connect_string.h"
-#include "rfclib/library_settings.h"
-#include "rfclib/saprfc_ini.h"
-#include "rfclib/sim_fixture.h"
+#include "rfclib/core/connect_string.h"
+#include "rfclib/core/library_settings.h"
+#include "rfclib/core/saprfc_ini.h"
 #include "rfclib/simulator/routing.h"
 
 namespace {
@@ -159,9 +158,8 @@ class ConnectString : public ::testing::TestWithParam<ConnectCase> {};
 
 TEST_P(ConnectString, FieldsAreFoundAndUnquotedValuesKeptWhole) {
   const ConnectCase& c = GetParam();
-  std::string error;
-  const auto fields = rfc32::parse_connect_string(c.text, error);
-  ASSERT_TRUE(fields) << error;
+  const auto fields = rfc32::parse_connect_string(c.text);
+  ASSERT_TRUE(fields) << fields.error().message;
   EXPECT_EQ(fields->client, c.client);
   EXPECT_EQ(fields->user, c.user);
   EXPECT_EQ(fields->password, c.password);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "rfc32.h"
-#include "rfclib/internal_tables.h"
-#include "rfclib/structures.h"
+#include "rfclib/core/internal_tables.h"
+#include "rfclib/core/structures.h"
 
 namespace {
 

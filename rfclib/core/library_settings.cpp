@@ -1,4 +1,4 @@
-#include "rfclib/library_settings.h"
+#include "rfclib/core/library_settings.h"
 
 #include <charconv>
 

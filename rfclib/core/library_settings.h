@@ -63,7 +63,7 @@ std::optional<LibrarySettings> settings_from_file(
 std::optional<LibrarySettings> current_settings(std::string& error);
 
 // For tests: these settings, or these timeouts with the other settings as they are, from
-// now on, whatever the settings file says. A backend already chosen stays (forget_backend()).
+// now on, whatever the settings file says. A backend already chosen stays (reset_backend()).
 void override_settings(const LibrarySettings& settings);
 void override_timeouts(const Timeouts& timeouts);
 

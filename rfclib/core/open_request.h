@@ -4,14 +4,14 @@
 // files.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/secret.h"
 #include "rfc32.h"
-#include "rfclib/last_error.h"
+#include "base/secret.h"
+#include "rfclib/core/expected.h"
 
 namespace rfc32 {
 
@@ -58,26 +58,24 @@ struct OpenRequest {
   std::vector<std::pair<std::string, std::string>> options;
 };
 
-// The request of an RfcOpen record; nothing, with `failure` set, for a record that names no
-// connection (none given, a mode other than 0 and 1).
-std::optional<OpenRequest> request_from_options(const RfcOpenOptions* options,
-                                                ErrorRecord& failure);
+// The request of an RfcOpen record; the failure of a record that names no connection (none
+// given, a mode other than 0 and 1).
+Expected<OpenRequest> request_from_options(const RfcOpenOptions* options);
 
 // The request of an RfcOpenEx connect string, its destination looked up in SapRfc.ini in the
-// working directory; nothing, with `failure` set, when the string, the file or the entry
-// cannot be used. No failure repeats the connect string (it holds the password).
-std::optional<OpenRequest> request_from_connect_string(const char* connect_string,
-                                                       ErrorRecord& failure);
+// working directory; the failure when the string, the file or the entry cannot be used. No
+// failure repeats the connect string (it holds the password).
+Expected<OpenRequest> request_from_connect_string(const char* connect_string);
 
 // Fills the route of `request` (its kind, hosts, system number or logon group) from its
-// SapRfc.ini entry; false, with `error`, for an entry that cannot be opened (its TYPE, a
-// SYSNR that is no two digits, a logon group without message server or system ID).
+// SapRfc.ini entry; the failure of an entry that cannot be opened (its TYPE, a SYSNR that is
+// no two digits, a logon group without message server or system ID).
 struct Destination;
-bool route_request(const Destination& entry, OpenRequest& request, std::string& error);
+Expected<void> route_request(const Destination& entry, OpenRequest& request);
 
 // The failure of a request that a backend cannot open (no route, a kind it cannot reach):
 // a misuse of the record for RfcOpen, a destination not usable for RfcOpenEx.
-ErrorRecord request_refused(const OpenRequest& request, std::string message);
+[[gnu::cold]] ErrorRecord request_refused(const OpenRequest& request, std::string message);
 
 // Where a request is opened, for the internal status and the trace: "RfcOpen", or
 // "RfcOpenEx destination PRD".

@@ -14,10 +14,10 @@ struct ErrorRecord {
 
 // Makes `record` the last error (RfcLastError), without a trace block: for misuse of the
 // interface (an unknown handle, a bad structure), which concerns no connection.
-void set_last_error(ErrorRecord record);
+[[gnu::cold]] void set_last_error(ErrorRecord record);
 
 // Makes `record` the last error and appends its block to the trace file: for every failure
 // of a connection or of a call on one. No record may hold a password.
-void record_failure(ErrorRecord record);
+[[gnu::cold]] void record_failure(ErrorRecord record);
 
 }  // namespace rfc32

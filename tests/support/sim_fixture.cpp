@@ -1,4 +1,4 @@
-#include "rfclib/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "base/platform/shared_library.h"
-#include "rfclib/backend.h"
-#include "rfclib/internal_tables.h"
-#include "rfclib/library_settings.h"
+#include "rfclib/core/backend.h"
+#include "rfclib/core/internal_tables.h"
+#include "rfclib/core/library_settings.h"
 
 namespace rfclib_test {
 
@@ -95,12 +95,12 @@ void NwRfcTest::SetUp() {
   settings.backend = rfc32::BackendKind::NwRfc;
   settings.nwrfc_library = standin_library();
   rfc32::override_settings(settings);
-  rfc32::forget_backend();
+  rfc32::reset_backend();
 }
 
 void NwRfcTest::TearDown() {
   SimTest::TearDown();
-  rfc32::forget_backend();
+  rfc32::reset_backend();
   rfc32::LibrarySettings settings;
   settings.timeouts = {kConnectTimeoutMs, kCallTimeoutMs};
   rfc32::override_settings(settings);
@@ -162,36 +162,44 @@ void install_structures() {
 
 }  // namespace
 
-CallResult SimTest::call(RfcHandle handle, const std::string& transaction,
-                         const std::vector<std::string>& batch_lines) {
+TransactionLists::TransactionLists(const std::string& transaction,
+                                   const std::vector<std::string>& batch_lines)
+    : code(transaction) {
   install_structures();
-  CallResult result;
-  ItHandle batch = ItCreate("BT_DATA", 309, 0, 0);
-  ItHandle messages = ItCreate("L_ERRORS", 625, 0, 0);
-  for (const std::string& line : batch_lines) rfc32::append_line(batch, line);
-  char mode = 'N';
-  std::string code = transaction;
   code.resize(20, ' ');
-  RfcParameter exporting[] = {{"MODE", 4, RFC_TYPE_CHAR, 1, &mode},
-                              {"TCODE", 5, RFC_TYPE_CHAR, 20, code.data()},
-                              {nullptr, 0, 0, 0, nullptr}};
-  RfcTable tables[] = {{"BT_DATA", 7, batch_type, batch},
-                       {"L_ERRORS", 8, message_type, messages},
-                       {nullptr, 0, 0, nullptr}};
-  result.code = RfcCall(handle, "RFC_CALL_TRANSACTION_USING", exporting, tables);
-  if (result.code == RFC_OK) {
-    RfcParameter importing[] = {{"SUBRC", 5, RFC_TYPE_INT, 4, &result.subrc},
-                                {nullptr, 0, 0, 0, nullptr}};
-    char* exception = nullptr;
-    result.code = RfcReceive(handle, importing, tables, &exception);
-    if (exception != nullptr) result.exception = exception;
-  }
-  for (unsigned i = 1; i <= ItFill(messages); ++i)
-    result.messages.emplace_back(static_cast<const char*>(ItGetLine(messages, i)), 625);
-  for (unsigned i = 1; i <= ItFill(batch); ++i)
-    result.batch.emplace_back(static_cast<const char*>(ItGetLine(batch, i)), 309);
+  batch = ItCreate("BT_DATA", 309, 0, 0);
+  messages = ItCreate("L_ERRORS", 625, 0, 0);
+  for (const std::string& line : batch_lines) rfc32::append_line(batch, line);
+  exporting[0] = {"MODE", 4, RFC_TYPE_CHAR, 1, &mode};
+  exporting[1] = {"TCODE", 5, RFC_TYPE_CHAR, 20, code.data()};
+  exporting[2] = {nullptr, 0, 0, 0, nullptr};
+  tables[0] = {"BT_DATA", 7, batch_type, batch};
+  tables[1] = {"L_ERRORS", 8, message_type, messages};
+  tables[2] = {nullptr, 0, 0, nullptr};
+  importing[0] = {"SUBRC", 5, RFC_TYPE_INT, 4, &subrc};
+  importing[1] = {nullptr, 0, 0, 0, nullptr};
+}
+
+TransactionLists::~TransactionLists() {
   EXPECT_EQ(ItDelete(batch), 0);
   EXPECT_EQ(ItDelete(messages), 0);
+}
+
+CallResult SimTest::call(RfcHandle handle, const std::string& transaction,
+                         const std::vector<std::string>& batch_lines) {
+  TransactionLists lists(transaction, batch_lines);
+  CallResult result;
+  result.code = RfcCall(handle, kFunction, lists.exporting, lists.tables);
+  if (result.code == RFC_OK) {
+    char* exception = nullptr;
+    result.code = RfcReceive(handle, lists.importing, lists.tables, &exception);
+    if (exception != nullptr) result.exception = exception;
+  }
+  result.subrc = lists.subrc;
+  for (unsigned i = 1; i <= ItFill(lists.messages); ++i)
+    result.messages.emplace_back(static_cast<const char*>(ItGetLine(lists.messages, i)), 625);
+  for (unsigned i = 1; i <= ItFill(lists.batch); ++i)
+    result.batch.emplace_back(static_cast<const char*>(ItGetLine(lists.batch, i)), 309);
   return result;
 }
 

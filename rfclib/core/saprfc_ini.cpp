@@ -1,4 +1,4 @@
-#include "rfclib/saprfc_ini.h"
+#include "rfclib/core/saprfc_ini.h"
 
 #include <algorithm>
 

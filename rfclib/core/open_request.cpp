@@ -1,10 +1,11 @@
-#include "rfclib/open_request.h"
+#include "rfclib/core/open_request.h"
 
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "rfclib/connect_string.h"
-#include "rfclib/saprfc_ini.h"
+#include "rfclib/core/connect_string.h"
+#include "rfclib/core/error_texts.h"
+#include "rfclib/core/saprfc_ini.h"
 
 namespace rfc32 {
 
@@ -14,47 +15,40 @@ std::string text_of(const char* field) { return field != nullptr ? field : ""; }
 
 }  // namespace
 
-bool route_request(const Destination& entry, OpenRequest& request, std::string& error) {
+Expected<void> route_request(const Destination& entry, OpenRequest& request) {
   if (entry.type == "B") {
-    if (entry.mshost.empty()) {
-      error = "no message server host (MSHOST) given";
-      return false;
-    }
-    if (entry.system_id.empty()) {
-      error = "no system ID (R3NAME or SYSID) given";
-      return false;
-    }
+    if (entry.mshost.empty())
+      return request_refused(request, "no message server host (MSHOST) given");
+    if (entry.system_id.empty())
+      return request_refused(request, "no system ID (R3NAME or SYSID) given");
     request.kind = LogonKind::LoadBalanced;
     request.mshost = entry.mshost;
     request.msserv = entry.msserv;
     request.system_id = entry.system_id;
     request.group = entry.group;
-    return true;
+    return {};
   }
   request.gwhost = entry.gwhost;
   request.gwservice = entry.gwserv;
   if (entry.type == "2") {
     request.kind = LogonKind::R2Gateway;
-    return true;
+    return {};
   }
-  if (entry.type != "A") {
-    error = "destination " + entry.name + " has TYPE=" + entry.type +
-            ", which this library cannot open";
-    return false;
-  }
+  if (entry.type != "A")
+    return request_refused(request, "destination " + entry.name + " has TYPE=" + entry.type +
+                                        ", which this library cannot open");
   request.kind = LogonKind::ApplicationServer;
   request.host = entry.ashost;
   if (!entry.sysnr.empty()) {
     const bool digits = entry.sysnr.size() <= 2 &&
                         std::all_of(entry.sysnr.begin(), entry.sysnr.end(),
                                     [](char c) { return kolvameno::is_digit(c); });
-    if (!digits) {
-      error = "destination " + entry.name + " has SYSNR=" + entry.sysnr + ", not 00 to 99";
-      return false;
-    }
+    if (!digits)
+      return request_refused(request, "destination " + entry.name + " has SYSNR=" + entry.sysnr +
+                                          ", not 00 to 99");
     request.sysnr = std::stoi(entry.sysnr);
   }
-  return true;
+  return {};
 }
 
 
@@ -72,22 +66,14 @@ std::string request_origin(const OpenRequest& request) {
 
 ErrorRecord request_refused(const OpenRequest& request, std::string message) {
   if (request.from_destination_file)
-    return {"RFC_ERROR_CONFIGURATION", "INVALID DESTINATION", std::move(message),
-            request_origin(request)};
-  return {"RFC_ERROR_PROGRAM", "INVALID OPTIONS", std::move(message), request_origin(request)};
+    return destination_refused("INVALID DESTINATION", std::move(message), request_origin(request));
+  return options_refused(request_origin(request), std::move(message));
 }
 
-std::optional<OpenRequest> request_from_options(const RfcOpenOptions* options,
-                                                ErrorRecord& failure) {
-  failure = {"RFC_ERROR_PROGRAM", "INVALID OPTIONS", "", "RfcOpen"};
-  if (options == nullptr) {
-    failure.message = "no open options given";
-    return std::nullopt;
-  }
-  if (options->connection_options == nullptr) {
-    failure.message = "no connection options given";
-    return std::nullopt;
-  }
+Expected<OpenRequest> request_from_options(const RfcOpenOptions* options) {
+  if (options == nullptr) return options_refused("RfcOpen", "no open options given");
+  if (options->connection_options == nullptr)
+    return options_refused("RfcOpen", "no connection options given");
   OpenRequest request;
   request.operation = "RfcOpen";
   if (options->mode == 1) {
@@ -103,8 +89,8 @@ std::optional<OpenRequest> request_from_options(const RfcOpenOptions* options,
     request.gwhost = text_of(server->gwhost);
     request.gwservice = text_of(server->gwservice);
   } else {
-    failure.message = "open mode " + std::to_string(options->mode) + " is not 0 or 1";
-    return std::nullopt;
+    return options_refused("RfcOpen",
+                           "open mode " + std::to_string(options->mode) + " is not 0 or 1");
   }
   request.destination = text_of(options->destination);
   request.client = text_of(options->client);
@@ -115,29 +101,19 @@ std::optional<OpenRequest> request_from_options(const RfcOpenOptions* options,
   return request;
 }
 
-std::optional<OpenRequest> request_from_connect_string(const char* connect_string,
-                                                       ErrorRecord& failure) {
-  std::string error;
-  const auto fields = parse_connect_string(connect_string != nullptr ? connect_string : "", error);
-  if (!fields) {
-    failure = {"RFC_ERROR_PROGRAM", "INVALID CONNECT STRING", error, "RfcOpenEx"};
-    return std::nullopt;
-  }
+Expected<OpenRequest> request_from_connect_string(const char* connect_string) {
+  auto fields = parse_connect_string(connect_string != nullptr ? connect_string : "");
+  if (!fields) return std::move(fields.error());
   OpenRequest request;
   request.operation = "RfcOpenEx";
   request.from_destination_file = true;
   request.destination = fields->destination;
   const std::string where = request_origin(request);
   std::string state;
+  std::string error;
   const auto entry = look_up_destination(fields->destination, state, error);
-  if (!entry) {
-    failure = {"RFC_ERROR_CONFIGURATION", state, error, where};
-    return std::nullopt;
-  }
-  if (!route_request(*entry, request, error)) {
-    failure = request_refused(request, error);
-    return std::nullopt;
-  }
+  if (!entry) return destination_refused(std::move(state), std::move(error), where);
+  if (auto routed = route_request(*entry, request); !routed) return std::move(routed.error());
   request.options = entry->options;
   request.client = fields->client;
   request.user = without_padding(fields->user.c_str());

@@ -1,9 +1,10 @@
-#include "rfclib/structures.h"
+#include "rfclib/core/structures.h"
 
 #include <cstdint>
 #include <deque>
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/error_texts.h"
+#include "rfclib/core/last_error.h"
 
 namespace rfc32 {
 
@@ -18,8 +19,8 @@ std::deque<Structure>& installed() {
 constexpr unsigned int kMaxElements = 4096;
 constexpr std::uint64_t kMaxLineBytes = 1u << 20;
 
-int refuse(const std::string& message) {
-  set_last_error({"RFC_ERROR_PROGRAM", "INVALID STRUCTURE", message, "RfcInstallStructure"});
+int refuse(std::string message) {
+  set_last_error(structure_refused(std::move(message)));
   return 1;
 }
 

@@ -5,11 +5,11 @@
 // a password with a blank in it still arrives whole.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/secret.h"
+#include "rfclib/core/expected.h"
 
 namespace rfc32 {
 
@@ -27,8 +27,8 @@ struct ConnectFields {
   std::string destination;
 };
 
-// Nothing, with `error`, when the string has no DEST or text before its first key. The error
-// never repeats the string (it holds the password).
-std::optional<ConnectFields> parse_connect_string(std::string_view text, std::string& error);
+// The fields; a refusal of RfcOpenEx when the string has no DEST or text before its first
+// key. The refusal never repeats the string (it holds the password).
+Expected<ConnectFields> parse_connect_string(std::string_view text);
 
 }  // namespace rfc32

@@ -1,10 +1,11 @@
-#include "rfclib/internal_tables.h"
+#include "rfclib/core/internal_tables.h"
 
 #include <limits>
 #include <memory>
 #include <unordered_set>
 
-#include "rfclib/last_error.h"
+#include "rfclib/core/error_texts.h"
+#include "rfclib/core/last_error.h"
 
 struct RfcInternalTable {
   std::string name;
@@ -22,8 +23,8 @@ std::unordered_set<ItHandle>& alive() {
   return tables;
 }
 
-void misuse(const std::string& operation, const std::string& message) {
-  set_last_error({"RFC_ERROR_PROGRAM", "INVALID TABLE", message, operation});
+void misuse(const char* operation, std::string message) {
+  set_last_error(table_refused(operation, std::move(message)));
 }
 
 }  // namespace

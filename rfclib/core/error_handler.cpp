@@ -1,6 +1,4 @@
-#include "rfclib/error_handler.h"
-
-#include "rfclib/last_error.h"
+#include "rfclib/core/error_handler.h"
 
 namespace rfc32 {
 
@@ -17,14 +15,6 @@ RfcErrorHandler error_handler() { return installed_handler(); }
 
 void tell_error_handler(const char* operation) {
   if (RfcErrorHandler handler = installed_handler()) handler(operation);
-}
-
-int refuse_broken_connection(const std::string& partner, const char* operation) {
-  record_failure({"RFC_ERROR_COMMUNICATION", "CONNECTION BROKEN",
-                  "connection broken already, partner " + partner,
-                  std::string(operation) + " partner " + partner});
-  tell_error_handler(operation);
-  return RFC_FAILURE;
 }
 
 }  // namespace rfc32

@@ -2,8 +2,6 @@
 // connection breaks or stops answering during a call.
 #pragma once
 
-#include <string>
-
 #include "rfc32.h"
 
 namespace rfc32 {
@@ -13,10 +11,6 @@ RfcErrorHandler error_handler();
 
 // Calls the installed handler, if any, with `operation`. The sensor's handler does not
 // return; when one does, so does this.
-void tell_error_handler(const char* operation);
-
-// A call on a connection that broke before: the failure is recorded (the connection to
-// `partner` is broken), the handler told; RFC_FAILURE when it returns.
-int refuse_broken_connection(const std::string& partner, const char* operation);
+[[gnu::cold]] void tell_error_handler(const char* operation);
 
 }  // namespace rfc32

@@ -1,4 +1,4 @@
-#include "rfclib/last_error.h"
+#include "rfclib/core/last_error.h"
 
 #include <cstring>
 #include <optional>

@@ -34,6 +34,28 @@ struct CallResult {
   std::vector<std::string> batch;     // BT_DATA lines after the call
 };
 
+// The lists of a call of RFC_CALL_TRANSACTION_USING as the sensor makes them (MODE and TCODE,
+// BT_DATA and L_ERRORS with their installed structures, SUBRC), for a test to change before
+// it calls. The tables are deleted with it.
+struct TransactionLists {
+  explicit TransactionLists(const std::string& transaction,
+                            const std::vector<std::string>& batch_lines = {});
+  ~TransactionLists();
+  TransactionLists(const TransactionLists&) = delete;
+  TransactionLists& operator=(const TransactionLists&) = delete;
+
+  char mode = 'N';
+  std::string code;  // the transaction, 20 characters
+  std::int32_t subrc = -1;
+  ItHandle batch = nullptr;
+  ItHandle messages = nullptr;
+  RfcParameter exporting[3];
+  RfcTable tables[3];
+  RfcParameter importing[2];
+};
+
+inline constexpr const char* kFunction = "RFC_CALL_TRANSACTION_USING";
+
 // What a call of a transaction gives, for a table of cases.
 struct Outcome {
   const char* transaction;

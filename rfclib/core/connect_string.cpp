@@ -1,6 +1,7 @@
-#include "rfclib/connect_string.h"
+#include "rfclib/core/connect_string.h"
 
 #include "base/ascii.h"
+#include "rfclib/core/error_texts.h"
 
 namespace rfc32 {
 
@@ -32,7 +33,7 @@ std::string* field_of(std::string_view piece, ConnectFields& fields, std::size_t
 
 }  // namespace
 
-std::optional<ConnectFields> parse_connect_string(std::string_view text, std::string& error) {
+Expected<ConnectFields> parse_connect_string(std::string_view text) {
   ConnectFields fields;
   std::string* current = nullptr;
   bool has_destination = false;
@@ -50,15 +51,12 @@ std::optional<ConnectFields> parse_connect_string(std::string_view text, std::st
       current->push_back(' ');
       current->append(piece);
     } else if (!piece.empty()) {
-      error = "the connect string begins with text that is no field";
-      return std::nullopt;
+      return connect_string_refused("the connect string begins with text that is no field");
     }
     if (end == text.size()) break;
   }
-  if (!has_destination || fields.destination.empty()) {
-    error = "the connect string names no destination (DEST=)";
-    return std::nullopt;
-  }
+  if (!has_destination || fields.destination.empty())
+    return connect_string_refused("the connect string names no destination (DEST=)");
   return fields;
 }
 
