@@ -4,21 +4,12 @@
 
 namespace kolvameno {
 
-namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-}  // namespace
-
 std::optional<KeyValueLine> KeyValueReader::next() {
   while (!rest_.empty()) {
     const std::size_t end = rest_.find('\n');
     std::string_view line = rest_.substr(0, end);
     rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
     ++number_;
-    if (number_ == 1 && format_.skip_bom && line.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-      line.remove_prefix(kUtf8Bom.size());
-    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = trim_blanks(line);
     if (line.empty() || format_.comment_marks.find(line.front()) != std::string_view::npos) {

@@ -5,13 +5,18 @@
 //
 // What every format has: lines end in LF or CR LF (a last line without one counts too);
 // blanks and tabs around a line, its key and its value do not count; blank lines and comment
-// lines are skipped; a line's number counts every line of the text, from 1.
+// lines are skipped; a line's number counts every line of the text, from 1; a UTF-8
+// byte-order mark in front of the first line, as Windows editors write one, is skipped
+// (base/text_encoding.h; a text saved as UTF-16 is for the format's reader to refuse, with
+// the file's name).
 #pragma once
 
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "base/text_encoding.h"
 
 namespace kolvameno {
 
@@ -48,9 +53,6 @@ struct KeyValueFormat {
   // A line that begins with '[' is a section header, whatever else it holds; repeated keys
   // count within a section.
   bool sections = false;
-  // A UTF-8 byte-order mark in front of the first line, as an editor may write one, is
-  // skipped; otherwise it belongs to the first line.
-  bool skip_bom = false;
 };
 
 enum class LineKind {
@@ -74,7 +76,7 @@ struct KeyValueLine {
 class KeyValueReader {
  public:
   KeyValueReader(std::string_view text, const KeyValueFormat& format)
-      : rest_(text), format_(format) {}
+      : rest_(without_utf8_bom(text)), format_(format) {}
 
   // The next line, or nothing after the last.
   std::optional<KeyValueLine> next();

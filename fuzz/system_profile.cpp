@@ -1,6 +1,7 @@
 // The system profile reader, in the single run's pieces of 99 characters and the item
 // run's of 199. What it accepts must keep the profile's own rules: every value at most 60
-// characters, the user in capitals, a failure one of Errors 1003 to 1007 naming the profile.
+// characters, the user in capitals, a failure one of Errors 1003 to 1007 naming the profile,
+// with a reason.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (failure && (failure->message.rfind("Error 100", 0) != 0 ||
                     failure->message.find("SAP1.P00") == std::string::npos))
       __builtin_trap();
+    // Every failure says which line or file it is about.
+    if (failure && failure->reason.empty()) __builtin_trap();
   }
   return 0;
 }

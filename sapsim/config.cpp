@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/text_encoding.h"
 #include "base/visible_text.h"
 
 namespace sapsim {
@@ -382,6 +383,10 @@ const Outcome& SystemConfig::outcome_for(std::string_view transaction_code) cons
 }
 
 std::optional<Config> parse_config(std::string_view text, ConfigError& error) {
+  if (kolvameno::saved_as_utf16(text)) {
+    error = ConfigError{0, std::string(kolvameno::kUtf16Advice)};
+    return std::nullopt;
+  }
   Parser parser(error);
   // Keys in any letter case; a key given twice in a section is refused where a setting may
   // be given once only.

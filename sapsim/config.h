@@ -104,7 +104,8 @@ struct ConfigError {
 };
 
 // Reads a configuration text; nothing, with `error`, when it is not valid. Lines may end in
-// CR LF.
+// CR LF; a UTF-8 byte-order mark in front is skipped; a text saved as UTF-16 is refused as a
+// whole (line 0, "saved as UTF-16; save it as ANSI").
 std::optional<Config> parse_config(std::string_view text, ConfigError& error);
 
 // A configuration file is read whole, up to this size; a larger one is refused.

@@ -48,6 +48,8 @@ int run_check(const CommandLine& line, ToolIo& io, const Settings& settings) {
   print_profile(io.out, profile);
   if (verdict) {
     io.out << verdict->message << '\n';
+    // What the strict mode adds to the sensor's message: the line and why.
+    if (!verdict->reason.empty()) io.out << "Reason: " << verdict->reason << '\n';
     // A password that does not descramble is what a profile written under another key
     // gives; nothing else in the file tells.
     if (verdict->message == msg::invalid_password(name) ||

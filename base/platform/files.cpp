@@ -6,6 +6,7 @@
 #include "base/platform/files_native.h"
 #include "base/platform/path_mapping.h"
 #include "base/platform/regular_file.h"
+#include "base/text_encoding.h"
 
 #include <sys/stat.h>
 
@@ -34,7 +35,32 @@ int TextFile::raw_char() {
   return std::getc(file_);
 }
 
+// The first line decides how the file is saved; it is read ahead once, before anything is
+// handed out, and then handed out from the sample as if read now.
+void TextFile::examine_start() {
+  examined_ = true;
+  while (start_.size() < kEncodingSampleBytes) {
+    const int c = translated_char();
+    if (c == EOF) break;
+    start_.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  utf16_ = kolvameno::saved_as_utf16(start_);
+  if (start_.starts_with(kUtf8Bom)) start_used_ = kUtf8Bom.size();
+}
+
+bool TextFile::saved_as_utf16() {
+  if (!examined_) examine_start();
+  return utf16_;
+}
+
 int TextFile::text_char() {
+  if (!examined_) examine_start();
+  if (start_used_ < start_.size()) return static_cast<unsigned char>(start_[start_used_++]);
+  return translated_char();
+}
+
+int TextFile::translated_char() {
   if (ended_) return EOF;
   int c;
   if (raw_pending_ != kNone) {
@@ -71,7 +97,8 @@ int TextFile::next_char() {
 bool TextFile::read_piece(std::size_t width, std::string& piece) {
   piece.clear();
   if (width == 0) width = 1;  // a piece always moves the reading on
-  if (peek(0) == EOF) return false;
+  if (saved_as_utf16() || peek(0) == EOF) return false;
+  piece_line_ = lines_ended_ + 1;
   bool line_ended = false;
   while (!line_ended && piece.size() < width) {
     const int c = next_char();
@@ -89,11 +116,14 @@ bool TextFile::read_piece(std::size_t width, std::string& piece) {
   if (!line_ended) {
     if (peek(0) == '\n') {
       next_char();
+      line_ended = true;
     } else if (peek(0) == '\r' && (peek(1) == '\n' || peek(1) == EOF)) {
       next_char();
       if (peek(0) == '\n') next_char();
+      line_ended = true;
     }
   }
+  if (line_ended) ++lines_ended_;
   // The sensor's texts end at a NUL character, as C texts do: what follows one in a line is
   // not part of it (and never reaches the result document).
   piece.resize(std::min(piece.find('\0'), piece.size()));

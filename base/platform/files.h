@@ -39,6 +39,8 @@ inline constexpr std::uint64_t kTextFileLimit = 1u << 20;
 // Windows text mode, a Ctrl-Z ends the file. A line of exactly `width` characters is one
 // piece: its line end belongs to it. At most `limit` characters are read (0: no bound), so
 // that no file, not even one that grows while it is read, keeps the reader going for ever.
+// A UTF-8 byte-order mark at the start is skipped; a file saved as UTF-16
+// (base/text_encoding.h) gives no piece at all, and saved_as_utf16() tells its reader why.
 class TextFile {
  public:
   // `buffer`: the stream's buffer, when the opener gave it one (see open_text()).
@@ -53,9 +55,19 @@ class TextFile {
   // false at the end of the file.
   bool read_piece(std::size_t width, std::string& piece);
 
+  // The line the last piece came from, counted from 1 as an editor counts lines: the pieces
+  // of one long line share its number.
+  int line_number() const { return piece_line_; }
+
+  // Whether the file is saved as UTF-16, which this reader cannot take: its reader refuses
+  // it (utf16_refusal of base/text_encoding.h, with the file's name).
+  bool saved_as_utf16();
+
  private:
   static constexpr int kNone = EOF - 1;
-  int text_char();  // the next character as text mode delivers it
+  void examine_start();
+  int text_char();        // the next character of the text, the start's sample first
+  int translated_char();  // the next character as text mode delivers it
   int peek(std::size_t ahead);
   int next_char();
   int raw_char();   // the next byte of the file, within the bound
@@ -66,8 +78,16 @@ class TextFile {
   bool bounded_;
   int raw_pending_ = kNone;       // a byte read ahead by the CR LF translation
   bool ended_ = false;            // a Ctrl-Z was read: the file ends there
+  // The file's first line, read ahead to see how it is saved (at most kEncodingSampleBytes),
+  // and how much of it was handed out (a byte-order mark counts as handed out).
+  bool examined_ = false;
+  bool utf16_ = false;
+  std::string start_;
+  std::size_t start_used_ = 0;
   int lookahead_[2] = {kNone, kNone};
   std::size_t lookahead_count_ = 0;
+  int lines_ended_ = 0;  // line ends read so far
+  int piece_line_ = 0;
 };
 
 // Opens `windows_path` for reading in text mode; nothing when it cannot be opened, or is no

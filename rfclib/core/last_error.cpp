@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "rfc32.h"
-#include "rfclib/core/trace_file.h"
+#include "base/trace_block.h"
 
 namespace rfc32 {
 
@@ -27,7 +27,7 @@ void put(char* field, std::size_t capacity, const std::string& text) {
 void set_last_error(ErrorRecord record) { last() = std::move(record); }
 
 void record_failure(ErrorRecord record) {
-  append_trace_block(record.internal_status, record.key, record.message);
+  kolvameno::append_trace_block(record.internal_status, record.key, record.message);
   last() = std::move(record);
 }
 

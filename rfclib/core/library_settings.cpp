@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/text_encoding.h"
 #include "base/visible_text.h"
 #include "base/platform/installation.h"
 
@@ -36,13 +37,14 @@ void load() {
       platform::read_installation_file(kSettingsFileName, kSettingsFileLimit), s.error);
 }
 
-// Reads `value` into the setting `key` names; false, with `problem`, for an unknown key or a
-// value it cannot have.
+// Reads `value` into the setting `key` names (in any letter case, as Kolvameno.cfg's keys);
+// false, with `problem`, for an unknown key or a value it cannot have.
 bool set_value(LibrarySettings& settings, std::string_view key, std::string_view value,
                std::string& problem) {
-  const std::string name(key);
-  if (key == "ConnectTimeoutMs" || key == "CallTimeoutMs") {
-    const bool connect = key == "ConnectTimeoutMs";
+  using kolvameno::equals_ignoring_case;
+  const bool connect = equals_ignoring_case(key, "ConnectTimeoutMs");
+  if (connect || equals_ignoring_case(key, "CallTimeoutMs")) {
+    const std::string name = connect ? "ConnectTimeoutMs" : "CallTimeoutMs";
     const int largest = connect ? kMaxConnectTimeoutMs : kMaxCallTimeoutMs;
     int parsed = 0;
     const char* last = value.data() + value.size();
@@ -55,10 +57,10 @@ bool set_value(LibrarySettings& settings, std::string_view key, std::string_view
     (connect ? settings.timeouts.connect_ms : settings.timeouts.call_ms) = parsed;
     return true;
   }
-  if (key == "Backend") {
-    if (kolvameno::equals_ignoring_case(value, "Simulator")) {
+  if (equals_ignoring_case(key, "Backend")) {
+    if (equals_ignoring_case(value, "Simulator")) {
       settings.backend = BackendKind::Simulator;
-    } else if (kolvameno::equals_ignoring_case(value, "NwRfc")) {
+    } else if (equals_ignoring_case(value, "NwRfc")) {
       settings.backend = BackendKind::NwRfc;
     } else {
       problem = "Backend must be Simulator or NwRfc";
@@ -66,7 +68,7 @@ bool set_value(LibrarySettings& settings, std::string_view key, std::string_view
     }
     return true;
   }
-  if (key == "NwRfcLibrary") {
+  if (equals_ignoring_case(key, "NwRfcLibrary")) {
     if (value.empty()) {
       problem = "NwRfcLibrary names no library";
       return false;
@@ -84,7 +86,7 @@ std::optional<LibrarySettings> parse_settings(std::string_view text, std::string
   LibrarySettings settings;
   // A value is checked before the key is refused as given twice.
   constexpr kolvameno::KeyValueFormat kFormat{.comment_marks = ";#",
-                                              .key_case = kolvameno::KeyCase::Exact,
+                                              .key_case = kolvameno::KeyCase::Any,
                                               .repeated_keys = kolvameno::RepeatedKeys::Marked};
   kolvameno::KeyValueReader reader(text, kFormat);
   while (const std::optional<kolvameno::KeyValueLine> line = reader.next()) {
@@ -113,6 +115,10 @@ std::optional<LibrarySettings> settings_from_file(
   if (!file.exists) return LibrarySettings{};
   if (!file.content) {
     error = std::string(kSettingsFileName) + " " + file.reason;
+    return std::nullopt;
+  }
+  if (kolvameno::saved_as_utf16(*file.content)) {
+    error = kolvameno::utf16_refusal(kSettingsFileName);
     return std::nullopt;
   }
   std::optional<LibrarySettings> settings = parse_settings(*file.content, error);

@@ -2,7 +2,8 @@
 //
 // Read once, at the first open of the process, from Rfc32.cfg beside the running executable:
 // lines Key=Value (blanks around both allowed), blank lines and lines beginning with ';' or
-// '#' ignored. Keys:
+// '#' ignored, a UTF-8 byte-order mark in front skipped, a file saved as UTF-16 refused.
+// Keys, in any letter case:
 //   Backend           Simulator (the default: sapsim over the protocol of docs/protocol.md) or
 //                     NwRfc (SAP's NetWeaver RFC SDK), in any letter case
 //   NwRfcLibrary      the SDK library to load: a full path, or one relative to the

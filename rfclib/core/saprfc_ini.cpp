@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "base/key_value.h"
 #include "base/rfc_files.h"
+#include "base/text_encoding.h"
 #include "base/platform/files.h"
 #include "base/platform/regular_file.h"
 
@@ -90,10 +91,20 @@ kolvameno::platform::FileContent read_destination_file(const std::string& name) 
 
 std::optional<Destination> look_up_destination(const std::string& destination,
                                                std::string& state, std::string& error) {
+  // A file saved as UTF-16 holds no line this reader could take; it is refused, named.
+  const auto refused_as_utf16 = [&](const std::string& name) {
+    state = "INVALID SETTINGS";
+    error = kolvameno::utf16_refusal(name);
+    return std::nullopt;
+  };
+  std::string searched;  // the files that were read and lack the entry, for the message
   if (destination.find_first_of("\\/:") == std::string::npos) {
-    const auto own = read_destination_file(kDestinationFilePrefix + destination);
+    const std::string own_name = kDestinationFilePrefix + destination;
+    const auto own = read_destination_file(own_name);
     if (own.bytes) {
+      if (kolvameno::saved_as_utf16(*own.bytes)) return refused_as_utf16(own_name);
       if (auto entry = find_destination(*own.bytes, destination)) return entry;
+      searched = own_name + " or ";
     }
   }
   const auto ini = read_destination_file(kSapRfcIniName);
@@ -104,10 +115,11 @@ std::optional<Destination> look_up_destination(const std::string& destination,
             (missing ? "not found in the working directory" : ini.reason);
     return std::nullopt;
   }
+  if (kolvameno::saved_as_utf16(*ini.bytes)) return refused_as_utf16(kSapRfcIniName);
   auto entry = find_destination(*ini.bytes, destination);
   if (!entry) {
     state = "DESTINATION NOT FOUND";
-    error = "destination " + destination + " not found in " + kSapRfcIniName;
+    error = "destination " + destination + " not found in " + searched + kSapRfcIniName;
   }
   return entry;
 }

@@ -17,8 +17,9 @@
 //   GWHOST=gw.example.com
 //   GWSERV=sapgw00
 //
-// Lines KEY=VALUE (keys in any case, blanks around key and value dropped); each DEST= begins a
-// new entry. Blank lines and lines beginning with '*', '#' or ';' are ignored, and so are keys
+// Lines KEY=VALUE (keys in any case, blanks around key and value dropped, a UTF-8 byte-order
+// mark in front skipped); each DEST= begins a new entry. A file saved as UTF-16 is refused.
+// Blank lines and lines beginning with '*', '#' or ';' are ignored, and so are keys
 // this library has no use for. TYPE=A (the default) is an application server, reached at
 // ASHOST and SYSNR (or through GWHOST and GWSERV); TYPE=B a load-balanced logon through the
 // message server at MSHOST and MSSERV to a server of the logon group GROUP of the system
@@ -69,10 +70,11 @@ std::optional<Destination> find_destination(std::string_view ini_text,
 // The entry for `destination` in the working directory's files, as RfcOpenEx finds it: in
 // "SapRfc." + destination when that file can be read and holds it, else in SapRfc.ini.
 // Nothing when neither does, with the last error's `state` ("DESTINATION NOT FOUND", or
-// "INVALID SETTINGS" for a SapRfc.ini that is refused) and `error` ("destination PRD not found
-// in SapRfc.ini", "SapRfc.ini not found in the working directory", "SapRfc.ini is not a
-// regular file"). A destination with '\', '/' or ':' names no per-destination file, since it
-// would lead out of the working directory.
+// "INVALID SETTINGS" for a file that is refused) and `error`, which names the files it read
+// ("destination PRD not found in SapRfc.ini", "... not found in SapRfc.PRD or SapRfc.ini",
+// "SapRfc.ini not found in the working directory", "SapRfc.ini is not a regular file",
+// "SapRfc.PRD is saved as UTF-16; save it as ANSI"). A destination with '\', '/' or ':'
+// names no per-destination file, since it would lead out of the working directory.
 std::optional<Destination> look_up_destination(const std::string& destination,
                                                std::string& state, std::string& error);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "base/text_encoding.h"
 #include "config/line_pieces.h"
 #include "report/messages.h"
 
@@ -38,11 +39,13 @@ bool names_directory(std::string_view line) {
 }
 
 // The directory below which the PathFile says the custom-sensor directory lies: its last
-// qualifying line, ending in '\'.
+// qualifying line, without the blanks and tabs an editor may leave at its end, ending in
+// '\'.
 std::string path_file_directory(platform::TextFile& path_file) {
   std::string directory;
   std::string piece;
   while (path_file.read_piece(kShortPieceWidth, piece)) {
+    piece.erase(piece.find_last_not_of(" \t") + 1);
     if (names_directory(piece)) directory = piece;
   }
   if (directory.empty() || directory.back() != '\\') directory.push_back('\\');
@@ -82,6 +85,11 @@ MaybeFailure open_in_custom_sensor_directory(const ProfileRequest& request,
   std::string directory;
   std::unique_ptr<platform::TextFile> profile;
   if (std::unique_ptr<platform::TextFile> path_file = platform::open_text(kPathFile)) {
+    // A PathFile saved as UTF-16 names no directory that could be read: the profile is not
+    // found, and the reason says why.
+    if (path_file->saved_as_utf16()) {
+      return Failure::unreadable(msg::profile_missing(name), utf16_refusal(kPathFile));
+    }
     directory = path_file_directory(*path_file);
     path_file.reset();
     if (can_open(joined(directory, kInstallationSubPath) + name, limit)) {

@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/platform/files.h"
+#include "base/text_encoding.h"
 #include "config/line_pieces.h"
 #include "report/messages.h"
 
@@ -106,6 +107,11 @@ MaybeFailure read_item_profile(const ListingRequest& request, SystemListing& lis
   ListingFile listing_file(request);
   platform::TextFile* file = listing_file.file;
   if (!file) return Failure{msg::item_profile_missing(kItemProfileName)};
+  // Nothing of a listing saved as UTF-16 can be read: what its reading finds first, no
+  // system line, is said with the reason.
+  if (file->saved_as_utf16()) {
+    return Failure::unreadable(msg::server_listing_missing(), utf16_refusal(kItemProfileName));
+  }
 
   std::string systems;
   std::string line;
@@ -129,6 +135,12 @@ MaybeFailure read_global_listing(const ListingRequest& request, SystemListing& l
   ListingFile listing_file(request);
   platform::TextFile* file = listing_file.file;
   if (!file) return Failure{msg::global_listing_missing(kGlobalListingName)};
+  // The same for the global listing, whose reading finds first that the key has no sensor
+  // line.
+  if (file->saved_as_utf16()) {
+    return Failure::unreadable(msg::global_sensor_not_found(request.second_argument),
+                               utf16_refusal(kGlobalListingName));
+  }
 
   std::string systems;
   bool sensor_found = false;

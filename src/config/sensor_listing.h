@@ -49,7 +49,9 @@ struct SystemListing {
 
 // Reads the listing of `request` into `out`. Returns the listing's failure (Errors 1024,
 // 10x1, 1029, 1030, 1025, 1026, in that order) when there is one; `out` is then left as it
-// was.
+// was. A listing saved as UTF-16 gives the first of them its reading would meet (1025 for
+// the item profile, 1030 for the global listing), with the reason "Dravilon.Prf is saved as
+// UTF-16; save it as ANSI" (Failure::unreadable_file).
 MaybeFailure read_sensor_listing(const ListingRequest& request, SystemListing& out);
 
 }  // namespace kolvameno

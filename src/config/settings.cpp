@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/key_value.h"
+#include "base/text_encoding.h"
 #include "base/platform/files.h"
 #include "base/platform/installation.h"
 #include "report/messages.h"
@@ -63,16 +64,18 @@ std::optional<bool> yes_or_no(std::string_view value) {
   return std::nullopt;
 }
 
-// Kolvameno.cfg's lines; an editor may put a byte-order mark in front of the first. A repeated
-// key is refused after the check that it is a key of the settings at all.
+// Kolvameno.cfg's lines. A repeated key is refused after the check that it is a key of the
+// settings at all.
 constexpr KeyValueFormat kSettingsFormat{.comment_marks = ";#",
                                          .key_case = KeyCase::Any,
-                                         .repeated_keys = RepeatedKeys::Marked,
-                                         .skip_bom = true};
+                                         .repeated_keys = RepeatedKeys::Marked};
 
 }  // namespace
 
 MaybeFailure parse_settings(std::string_view text, Settings& out, std::string_view file_name) {
+  if (saved_as_utf16(text)) {
+    return Failure::unreadable(msg::settings_unreadable(file_name), utf16_refusal(file_name));
+  }
   Settings parsed;
   KeyValueReader reader(text, kSettingsFormat);
   while (const std::optional<KeyValueLine> line = reader.next()) {

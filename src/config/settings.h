@@ -43,8 +43,9 @@ struct Settings {
 // Parses settings text over the defaults into `out`; `out` is left alone on failure. Lines
 // may end in LF or CR LF. Keys are those above in any letter case; values lose the blanks
 // around them. A Drive.X value must be an absolute POSIX directory where paths are mapped;
-// on Windows the line is accepted and its value ignored. The messages name the file as
-// `file_name`.
+// on Windows the line is accepted and its value ignored. A UTF-8 byte-order mark in front is
+// skipped; a text saved as UTF-16 is Error 1090, with the reason (Failure::unreadable_file).
+// The messages name the file as `file_name`.
 MaybeFailure parse_settings(std::string_view text, Settings& out,
                             std::string_view file_name = kSettingsFileName);
 

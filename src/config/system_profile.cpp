@@ -5,6 +5,7 @@
 #include "config/password.h"
 #include "report/messages.h"
 #include "base/ascii.h"
+#include "base/text_encoding.h"
 
 namespace kolvameno {
 
@@ -33,31 +34,65 @@ const ProfileField* field_of(std::string_view line) {
   return nullptr;
 }
 
-// Descrambles a "Password...:" value into the profile; a failure leaves Password as it was.
-MaybeFailure take_password(std::string_view value, const std::string& profile_name,
+const ProfileField& field_for(std::string SystemProfile::*member) {
+  for (const ProfileField& f : kFields) {
+    if (f.field == member) return f;
+  }
+  return kFields.front();  // not reached: every member has its field
+}
+
+// The line that last set each field, 0 for none.
+class FieldLines {
+ public:
+  int& of(const ProfileField& f) { return lines_[&f - kFields.data()]; }
+  int of(const ProfileField& f) const { return lines_[&f - kFields.data()]; }
+
+ private:
+  std::array<int, kFields.size()> lines_{};
+};
+
+// Descrambles a "Password...:" value of line `line` into the profile; a failure leaves
+// Password as it was.
+MaybeFailure take_password(std::string_view value, int line, const std::string& profile_name,
                            const PasswordKey& key, SystemProfile& profile) {
   if (value.empty()) {
     profile.password.clear();
     return std::nullopt;
   }
+  const char* label = field_for(&SystemProfile::password).label;
   DescrambledPassword result = descramble_password(value, key);
   switch (result.verdict) {
     case PasswordVerdict::Ok:
       profile.password = std::move(result.password);
       return std::nullopt;
     case PasswordVerdict::InvalidForm:
-      return Failure{msg::invalid_password(profile_name)};
+      break;
     case PasswordVerdict::WrongCheck:
-      return Failure{msg::wrong_password(profile_name)};
+      return Failure{msg::wrong_password(profile_name), msg::password_check_failed(label, line)};
   }
-  return Failure{msg::invalid_password(profile_name)};
+  return Failure{msg::invalid_password(profile_name),
+                 value.size() != kStoredPasswordLength
+                     ? msg::stored_password_length(label, value.size(), kStoredPasswordLength, line)
+                     : msg::password_not_descrambled(label, line)};
 }
 
-MaybeFailure completeness(const SystemProfile& profile, const std::string& profile_name) {
-  if (profile.user.empty()) return Failure{msg::username_missing(profile_name)};
-  if (profile.password.empty()) return Failure{msg::password_missing(profile_name)};
+MaybeFailure completeness(const SystemProfile& profile, const FieldLines& lines,
+                          const std::string& profile_name) {
+  const ProfileField& user = field_for(&SystemProfile::user);
+  if (profile.user.empty()) {
+    return Failure{msg::username_missing(profile_name), msg::field_empty(user.label, lines.of(user))};
+  }
+  const ProfileField& password = field_for(&SystemProfile::password);
+  if (profile.password.empty()) {
+    return Failure{msg::password_missing(profile_name),
+                   msg::field_empty(password.label, lines.of(password))};
+  }
   for (const ProfileField& f : kFields) {
-    if ((profile.*f.field).size() < f.min_length) return Failure{msg::invalid_parameters(profile_name)};
+    const std::size_t length = (profile.*f.field).size();
+    if (length < f.min_length) {
+      return Failure{msg::invalid_parameters(profile_name),
+                     msg::field_too_short(f.label, length, f.min_length, lines.of(f))};
+    }
   }
   return std::nullopt;
 }
@@ -69,7 +104,13 @@ const std::array<ProfileField, 11>& profile_fields() { return kFields; }
 MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_width,
                                  const std::string& profile_name, const PasswordKey& key,
                                  SystemProfile& profile) {
+  // Nothing of a file saved as UTF-16 can be read: it is refused as a whole, whatever its
+  // lines would have been taken for.
+  if (file.saved_as_utf16()) {
+    return Failure::unreadable(msg::invalid_parameters(profile_name), utf16_refusal(profile_name));
+  }
   MaybeFailure first_password_failure;
+  FieldLines lines;
   std::string line;
   while (file.read_piece(piece_width, line)) {
     const ProfileField* f = field_of(line);
@@ -79,16 +120,22 @@ MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_wid
             ? std::string_view(line).substr(kProfileValueStart, kProfileValueLength)
             : std::string_view();
     if (f->field == &SystemProfile::password) {
-      MaybeFailure failure = take_password(value, profile_name, key, profile);
-      if (failure && !first_password_failure) first_password_failure = std::move(failure);
+      MaybeFailure failure =
+          take_password(value, file.line_number(), profile_name, key, profile);
+      if (!failure) {
+        lines.of(*f) = file.line_number();
+      } else if (!first_password_failure) {
+        first_password_failure = std::move(failure);
+      }
       continue;
     }
+    lines.of(*f) = file.line_number();
     std::string& target = profile.*f->field;
     target.assign(value);
     if (f->field == &SystemProfile::user) target = upper_cased(target);
   }
   if (first_password_failure) return first_password_failure;
-  return completeness(profile, profile_name);
+  return completeness(profile, lines, profile_name);
 }
 
 }  // namespace kolvameno

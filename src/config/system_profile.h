@@ -56,8 +56,11 @@ inline constexpr std::size_t kItemRunPieceWidth = kLongPieceWidth;
 // Returns the first failure in the order the sensor reports them (a password that does not
 // descramble first, Errors 1004 and 1005, in line order; then user, password and the
 // minimum lengths, Errors 1006, 1007 and 1003), each naming `profile_name`; nothing when the
-// profile is complete. The single run reports the failure; the item run only marks the
-// system failed.
+// profile is complete. Each failure's reason names the label and the line it is about, or
+// says that the profile has no such line ("Client.....: has 2 characters, at least 3 needed
+// (line 3)"). A profile saved as UTF-16 is refused as a whole: Error 1003, with the reason
+// "SAP1.P00 is saved as UTF-16; save it as ANSI" (Failure::unreadable_file). The single run
+// reports the failure; the item run only marks the system failed.
 MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_width,
                                  const std::string& profile_name, const PasswordKey& key,
                                  SystemProfile& profile);

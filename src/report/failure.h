@@ -7,11 +7,30 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kolvameno {
 
 struct Failure {
+  explicit Failure(std::string message_text, std::string reason_text = {})
+      : message(std::move(message_text)), reason(std::move(reason_text)) {}
+  // A failure over a file that no reader can take (unreadable_file).
+  static Failure unreadable(std::string message_text, std::string reason_text) {
+    Failure failure(std::move(message_text), std::move(reason_text));
+    failure.unreadable_file = true;
+    return failure;
+  }
+
+  // The documented message (report/messages.h), the same in every mode.
   std::string message;
+  // What the message does not say, when there is more to tell: which line of a profile and
+  // why ("Client.....: has 2 characters, at least 3 needed (line 3)"), or which file cannot
+  // be read at all. The strict PRTG mode completes the document's text with it, after " - ".
+  std::string reason;
+  // The reason is a file that no reader can take (one saved as UTF-16). It is told in every
+  // mode: where the documented message stays as it is, as a console line and as an error
+  // block in the trace file Dev_Rfc.Trc.
+  bool unreadable_file = false;
 };
 
 using MaybeFailure = std::optional<Failure>;

@@ -43,6 +43,38 @@ std::string password_missing(std::string_view profile_name) {
   return make("Error 1007: Password in Profile ", profile_name, " is missing...");
 }
 
+namespace {
+
+// " (line 3)", or "" for no line.
+std::string on_line(int line) { return line > 0 ? " (line " + line_text(line) + ")" : ""; }
+
+std::string characters(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " character" : " characters");
+}
+
+}  // namespace
+
+std::string field_too_short(std::string_view label, std::size_t length, std::size_t minimum,
+                            int line) {
+  if (line == 0) return std::string(label) + " missing";
+  return std::string(label) + " has " + characters(length) + ", at least " +
+         std::to_string(minimum) + " needed" + on_line(line);
+}
+std::string field_empty(std::string_view label, int line) {
+  return std::string(label) + (line == 0 ? " missing" : " empty") + on_line(line);
+}
+std::string stored_password_length(std::string_view label, std::size_t length,
+                                   std::size_t needed, int line) {
+  return std::string(label) + " has " + characters(length) + ", a stored password has " +
+         std::to_string(needed) + on_line(line);
+}
+std::string password_not_descrambled(std::string_view label, int line) {
+  return std::string(label) + " does not descramble with this PasswordKey" + on_line(line);
+}
+std::string password_check_failed(std::string_view label, int line) {
+  return std::string(label) + " its check digit does not match" + on_line(line);
+}
+
 std::string rfc_open_failed(std::string_view destination) {
   return make("Error 1011: RFC-Open for ", destination, " failed !");
 }

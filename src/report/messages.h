@@ -5,9 +5,9 @@
 // the monitoring host, which shows them): they stay exactly as they are, spelling included.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-
 
 namespace kolvameno::msg {
 
@@ -22,6 +22,16 @@ std::string invalid_password(std::string_view profile_name);    // 1004
 std::string wrong_password(std::string_view profile_name);      // 1005
 std::string username_missing(std::string_view profile_name);    // 1006
 std::string password_missing(std::string_view profile_name);    // 1007
+
+// Why a profile failed, said of its line (Failure::reason): "Client.....: has 2 characters,
+// at least 3 needed (line 3)". `line` 0: the profile has no line of that label.
+std::string field_too_short(std::string_view label, std::size_t length, std::size_t minimum,
+                            int line);                                   // 1003
+std::string field_empty(std::string_view label, int line);            // 1006, 1007
+std::string stored_password_length(std::string_view label, std::size_t length,
+                                   std::size_t needed, int line);     // 1004
+std::string password_not_descrambled(std::string_view label, int line);  // 1004
+std::string password_check_failed(std::string_view label, int line);     // 1005
 
 // Connection and transaction check.
 std::string rfc_open_failed(std::string_view destination);  // 1011

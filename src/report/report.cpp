@@ -18,6 +18,10 @@ constexpr std::string_view kErrorHead = "<Prtg>\n<Error>1</Error>\n<Text>";
 constexpr std::string_view kErrorTail = "</Text>\n</Prtg>\n";
 constexpr std::string_view kErrorEndingHead = "\n<Error>1</Error>\n<Text>";
 
+// The trace block of a file that cannot be read: who wrote it, and what kind of error.
+constexpr std::string_view kTraceWriter = "Kolvameno";
+constexpr std::string_view kUnreadableFileKey = "UNREADABLE_FILE";
+
 }  // namespace
 
 Report::Report(const ReportStyle& style, ReportOutput& output)
@@ -105,9 +109,19 @@ void Report::print_document(std::string_view tail) {
 }
 
 int Report::report_failure(const Failure& failure) {
-  set_error_document(failure.message);
+  if (failure.unreadable_file) tell_unreadable_file(failure.reason);
+  if (strict_prtg_ && !failure.reason.empty()) {
+    set_error_document(failure.message + " - " + failure.reason);
+  } else {
+    set_error_document(failure.message);
+  }
   print_document();
   return kFailureExitCode;
+}
+
+void Report::tell_unreadable_file(std::string_view reason) {
+  print_console("* " + std::string(reason) + "\n");
+  output_.trace_error(kTraceWriter, kUnreadableFileKey, reason);
 }
 
 void Report::print_console(std::string_view text) {

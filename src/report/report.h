@@ -71,9 +71,16 @@ class Report {
   // Prints the document as it stands, followed by `tail`.
   void print_document(std::string_view tail = {});
 
-  // Replaces the document by the error document with the failure's message and prints it.
+  // Replaces the document by the error document with the failure's message and prints it:
+  // in the strict PRTG mode the message completed by the failure's reason, after " - ". The
+  // reason of a file that cannot be read at all is told besides (tell_unreadable_file).
   // Returns kFailureExitCode, for the run to end with.
   int report_failure(const Failure& failure);
+
+  // Tells why a file cannot be read at all (Failure::unreadable_file), where the documented
+  // message does not say it: as the console line "* " + reason, and as an error block in
+  // the trace file. An item run, which shows no message for a system, tells it so too.
+  void tell_unreadable_file(std::string_view reason);
 
   // Console lines: what the sensor prints besides its result document (the progress lines
   // of a trial from a console, the SapRfc.Ini line of a per-destination file, the RFC error

@@ -97,11 +97,15 @@ void run_system(const std::string& entry, ItemRun& run) {
 
   // Every field starts empty for each system: nothing of the previous profile carries over.
   SystemProfile profile;
-  // In the item run a profile failure marks the system failed; its message is not shown.
-  bool failed =
-      read_system_profile(*file, kItemRunPieceWidth, entry, run.password_key, profile)
-          .has_value();
+  // In the item run a profile failure marks the system failed; its message is not shown,
+  // but a profile that cannot be read at all is told of, as the single run tells it.
+  const MaybeFailure profile_failure =
+      read_system_profile(*file, kItemRunPieceWidth, entry, run.password_key, profile);
   file.reset();
+  bool failed = profile_failure.has_value();
+  if (failed && profile_failure->unreadable_file) {
+    run.report.tell_unreadable_file(profile_failure->reason);
+  }
 
   const std::string display = display_name(run.display_name_mode, entry, profile);
   std::string console_line;

@@ -71,8 +71,59 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"CarriageReturnAfterFullPieceIsText", "abc\rd\n", 3, {"abc", "\rd"}},
         PieceCase{"CtrlZEndsTheFile", std::string("ab\x1A" "cd\n", 6), 5, {"ab"}},
         // A text ends at a NUL; the rest of that piece is dropped, the next line is read.
-        PieceCase{"NulEndsThePiece", std::string("ab\0cd\nef\n", 9), 5, {"ab", "ef"}}),
+        PieceCase{"NulEndsThePiece", std::string("ab\0cd\nef\n", 9), 5, {"ab", "ef"}},
+        // A UTF-8 byte-order mark is no part of the first line, nor of its width.
+        PieceCase{"Utf8MarkSkipped", "\xEF\xBB\xBF" "abc\r\nd\r\n", 3, {"abc", "d"}},
+        PieceCase{"Utf8MarkOnlyAtTheStart", "a\n\xEF\xBB\xBF" "b\n", 5, {"a", "\xEF\xBB\xBF" "b"}},
+        PieceCase{"Utf8MarkAlone", "\xEF\xBB\xBF", 5, {}},
+        PieceCase{"Utf8MarkBeforeAnEmptyLine", "\xEF\xBB\xBF\r\nb", 5, {"", "b"}},
+        // The first line is read ahead to see how the file is saved, and then as any other.
+        PieceCase{"FirstLineLongerThanTheLookAhead",
+                  std::string(300, 'x') + "\r\nb", 200, {std::string(200, 'x'), std::string(100, 'x'), "b"}},
+        PieceCase{"LookAheadEndsAtCtrlZ", std::string("\xEF\xBB\xBF" "ab\x1A" "cd\n", 9), 5, {"ab"}},
+        // A file saved as UTF-16 gives nothing (saved_as_utf16() tells its reader why).
+        PieceCase{"Utf16GivesNoPiece", std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10), 5, {}},
+        PieceCase{"Utf16WithoutMarkGivesNoPiece", std::string("a\0b\0\r\0\n\0", 8), 5, {}}),
     [](const ::testing::TestParamInfo<PieceCase>& each) { return std::string(each.param.name); });
+
+// Each piece with the line it came from, as an editor numbers the lines.
+TEST(TextFileLines, PiecesOfOneLineShareItsNumber) {
+  TempDirectory dir;
+  std::unique_ptr<TextFile> file = open_text(
+      dir.write("text.txt", "\xEF\xBB\xBF" "a\r\nbcdefg\n\nabc\r\nabc\rd\nlast").string());
+  ASSERT_NE(file, nullptr);
+  std::string numbered;
+  std::string piece;
+  while (file->read_piece(3, piece)) numbered += std::to_string(file->line_number()) + ":" + piece + " ";
+  EXPECT_EQ(numbered, "1:a 2:bcd 2:efg 3: 4:abc 5:abc 5:\rd 6:las 6:t ");
+}
+
+// What a reader is told of a file saved as UTF-16, through the platform's own text mode.
+TEST(TextFileEncoding, ToldWhetherSavedAsUtf16) {
+  struct Case {
+    const char* what;
+    std::string content;
+    bool utf16;
+  };
+  const Case cases[] = {
+      {"plain", "User.......: MONITOR\r\n", false},
+      {"UTF-8 with a mark", "\xEF\xBB\xBFUser.......: MONITOR\r\n", false},
+      {"empty", "", false},
+      {"UTF-16 as Notepad saves it", std::string("\xFF\xFEU\0s\0\r\0\n\0", 10), true},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0U\0s\0\r\0\n", 10), true},
+      {"UTF-16 without a mark", std::string("U\0s\0e\0r\0\r\0\n\0", 12), true},
+  };
+  TempDirectory dir;
+  for (const Case& c : cases) {
+    std::unique_ptr<TextFile> file = open_text(dir.write("text.txt", c.content).string());
+    ASSERT_NE(file, nullptr) << c.what;
+    EXPECT_EQ(file->saved_as_utf16(), c.utf16) << c.what;
+    std::string piece;
+    if (c.utf16) {
+      EXPECT_FALSE(file->read_piece(99, piece)) << c.what;
+    }
+  }
+}
 
 class MappedPaths : public ::testing::Test {
  protected:

@@ -34,7 +34,6 @@ constexpr KeyValueFormat kEachInOrder{.comment_marks = "*#;",
                                       .repeated_keys = RepeatedKeys::EachInOrder};
 constexpr KeyValueFormat kSections{.comment_marks = "#;", .key_case = KeyCase::Any,
                                    .sections = true};
-constexpr KeyValueFormat kBom{.comment_marks = ";#", .skip_bom = true};
 
 struct Case {
   const char* what;
@@ -70,11 +69,15 @@ TEST(KeyValueReader, LinesAsEachFormatTakesThem) {
        "7:port=4\n"},
       {"without sections a bracket is a character of the key", kPlain, "[a=b]\n[x]\n",
        "1:[a=b]\n2:! [x]\n"},
-      {"a byte-order mark before the first line skipped", kBom,
+      {"a byte-order mark before the first line skipped, in every format", kPlain,
        "\xEF\xBB\xBF  A=1\r\n\xEF\xBB\xBF" "B=2\n", "1:A=1\n2:\xEF\xBB\xBF" "B=2\n"},
-      {"a byte-order mark belongs to the line without the option", kPlain,
-       "\xEF\xBB\xBF" "A=1\n", "1:\xEF\xBB\xBF" "A=1\n"},
-      {"a byte-order mark alone", kBom, "\xEF\xBB\xBF", ""},
+      {"a byte-order mark before a section header", kSections,
+       "\xEF\xBB\xBF[system PRD]\nport=1\n", "1:[ [system PRD]\n2:port=1\n"},
+      {"a byte-order mark before a comment line", kEachInOrder,
+       "\xEF\xBB\xBF* comment\nDEST=A\n", "2:DEST=A\n"},
+      {"a byte-order mark alone", kPlain, "\xEF\xBB\xBF", ""},
+      {"half a byte-order mark is the line's", kPlain, "\xEF\xBB" "A=1\n",
+       "1:\xEF\xBB" "A=1\n"},
       {"other bytes are the line's", kPlain, std::string("K\0=a\x1b\n", 6),
        std::string("1:K\0=a\x1b\n", 8)},
   };

@@ -6,6 +6,7 @@
 
 #include "base/platform/files.h"
 #include "support/temp_directory.h"
+#include "support/windows_saved.h"
 
 namespace kolvameno {
 namespace {
@@ -165,6 +166,39 @@ TEST_F(ProfileLocation, PathFileStopsTheSearch) {
   write("C:\\Program Files\\" + std::string(kExeXml) + "SAP1.P00");
   write("SAP1.P00");
   EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
+}
+
+// As Windows editors save a PathFile: a byte-order mark in front and blanks or tabs at a
+// line's end are no part of the directory; saved as UTF-16 it names none, and says so.
+TEST_F(ProfileLocation, PathFileAsWindowsEditorsSaveIt) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string message;  // "" when found
+    std::string reason;
+  };
+  const std::string utf16_reason = "C:\\PRTG_Path.Txt is saved as UTF-16; save it as ANSI";
+  const Case cases[] = {
+      {"a UTF-8 byte-order mark", std::string(kvtest::kUtf8Mark) + "D:\\PRTG\r\n", "", ""},
+      {"a trailing blank", "D:\\PRTG \r\n", "", ""},
+      {"trailing blanks and tabs after the backslash", "D:\\PRTG\\ \t \n", "", ""},
+      {"a line of blanks after the directory", "D:\\PRTG\r\n   \r\n", "", ""},
+      {"UTF-16", kvtest::in_utf16("D:\\PRTG\r\n"), "Error 1002: Profile SAP1.P00 is missing...",
+       utf16_reason},
+      {"UTF-16 without a mark", kvtest::in_utf16("D:\\PRTG\r\n", kvtest::Utf16::LittleEndianWithoutMark),
+       "Error 1002: Profile SAP1.P00 is missing...", utf16_reason},
+  };
+  write("D:\\PRTG\\" + std::string(kExeXml) + "SAP1.P00");
+  for (const Case& c : cases) {
+    write("C:\\PRTG_Path.Txt", c.content);
+    request_.directory_part.clear();
+    const MaybeFailure failure = locate_profile(request_, located_);
+    EXPECT_EQ(failure ? failure->message : "", c.message) << c.what;
+    EXPECT_EQ(failure && failure->unreadable_file ? failure->reason : "", c.reason) << c.what;
+    if (!failure) {
+      EXPECT_EQ(directory(), "D:\\PRTG\\" + std::string(kExeXml)) << c.what;
+    }
+  }
 }
 
 TEST_F(ProfileLocation, PathUsageCheckIgnoresCase) {

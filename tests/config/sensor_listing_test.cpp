@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "support/temp_directory.h"
+#include "support/windows_saved.h"
 
 namespace kolvameno {
 namespace {
@@ -58,10 +59,15 @@ class SensorListingTest : public ::testing::Test {
     directory_.write(kItemProfileName, contents);
   }
 
-  // The message of the listing's failure, or "" when it reads without one.
+  // The message of the listing's failure, or "" when it reads without one; the failure
+  // itself in failure_.
   std::string read() {
-    MaybeFailure failure = read_sensor_listing(request_, listing_);
-    return failure ? failure->message : std::string();
+    failure_ = read_sensor_listing(request_, listing_);
+    return failure_ ? failure_->message : std::string();
+  }
+  // Its reason, for a listing that cannot be read at all; "" for none.
+  std::string unreadable_reason() const {
+    return failure_ && failure_->unreadable_file ? failure_->reason : std::string();
   }
 
   std::string directory() const { return directory_.native() + separator(); }
@@ -72,6 +78,7 @@ class SensorListingTest : public ::testing::Test {
   testing::TempDirectory directory_;
   ListingRequest request_;
   SystemListing listing_;
+  MaybeFailure failure_;
 };
 
 TEST_F(SensorListingTest, WorkedExampleOfTheGlobalListing) {
@@ -276,6 +283,7 @@ struct ErrorCase {
   const char* name;
   std::string contents;
   std::string message;
+  std::string unreadable_reason = "";  // for a listing that cannot be read at all
 };
 
 class GlobalListingErrorTest : public SensorListingTest,
@@ -285,6 +293,7 @@ TEST_P(GlobalListingErrorTest, ReportsTheFirstFailureInOrder) {
   const ErrorCase& c = GetParam();
   global(c.contents, "store TRANID=su01");
   EXPECT_EQ(read(), c.message);
+  EXPECT_EQ(unreadable_reason(), c.unreadable_reason);
   EXPECT_FALSE(listing_.parameter_text);
   EXPECT_EQ(listing_.item_name, "");
   EXPECT_EQ(listing_.systems, "");
@@ -327,8 +336,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error 1025: Global Server Listing missing..."},
         ErrorCase{"NoItem", system_line("STORE", "A.P00#") +
                                 sensor_line("STORE", std::string("TRANID=X") + kMark),
-                  "Error 1026: Global Item Idenification missing..."}),
+                  "Error 1026: Global Item Idenification missing..."},
+        // Saved as UTF-16, a listing cannot be read: its first check fails, and says why.
+        ErrorCase{"SavedAsUtf16", kvtest::in_utf16(system_line("STORE", "A.P00#") + kGoodSensorLine),
+                  "Error 1030: Global Sensor store TRANID=su01 not found...",
+                  "SAP Dravilon.Gbl is saved as UTF-16; save it as ANSI"},
+        ErrorCase{"SavedAsUtf16WithoutMark",
+                  kvtest::in_utf16(system_line("STORE", "A.P00#") + kGoodSensorLine,
+                                   kvtest::Utf16::LittleEndianWithoutMark),
+                  "Error 1030: Global Sensor store TRANID=su01 not found...",
+                  "SAP Dravilon.Gbl is saved as UTF-16; save it as ANSI"}),
     CaseName{});
+
+// As Notepad's "UTF-8" saves them: the byte-order mark is no part of the first line.
+TEST_F(SensorListingTest, ListingsWithAByteOrderMarkAreRead) {
+  global(std::string(kvtest::kUtf8Mark) + system_line("STORE", "A.P00#") + kGoodSensorLine,
+         "STORE");
+  ASSERT_EQ(read(), "");
+  EXPECT_EQ(listing_.systems, "A.P00#");
+  item_profile(std::string(kvtest::kUtf8Mark) + "# Gsng: ------------B.P00#\r\n", "Response Time");
+  ASSERT_EQ(read(), "");
+  EXPECT_EQ(listing_.systems, "B.P00#");
+}
 
 TEST_F(SensorListingTest, MissingGlobalListingIsNamedByItsBareName) {
   global("", "STORE");
@@ -448,6 +477,7 @@ struct ItemProfileErrorCase {
   std::string contents;
   std::string item_name;
   std::string message;
+  std::string unreadable_reason = "";  // for a listing that cannot be read at all
 };
 
 class ItemProfileErrorTest : public SensorListingTest,
@@ -457,6 +487,7 @@ TEST_P(ItemProfileErrorTest, ReportsTheFirstFailureInOrder) {
   const ItemProfileErrorCase& c = GetParam();
   item_profile(c.contents, c.item_name);
   EXPECT_EQ(read(), c.message);
+  EXPECT_EQ(unreadable_reason(), c.unreadable_reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -467,7 +498,15 @@ INSTANTIATE_TEST_SUITE_P(
         ItemProfileErrorCase{"NoSystemLineAndNoItem", "", "",
                              "Error 1025: Global Server Listing missing..."},
         ItemProfileErrorCase{"EmptyItem", "# Gsng: ------------A.P00#\n", "",
-                             "Error 1026: Global Item Idenification missing..."}),
+                             "Error 1026: Global Item Idenification missing..."},
+        ItemProfileErrorCase{"SavedAsUtf16", kvtest::in_utf16("# Gsng: ------------A.P00#\r\n"),
+                             "Response Time", "Error 1025: Global Server Listing missing...",
+                             "Dravilon.Prf is saved as UTF-16; save it as ANSI"},
+        ItemProfileErrorCase{"SavedAsUtf16BigEndian",
+                             kvtest::in_utf16("# Gsng: ------------A.P00#\r\n",
+                                              kvtest::Utf16::BigEndian),
+                             "Response Time", "Error 1025: Global Server Listing missing...",
+                             "Dravilon.Prf is saved as UTF-16; save it as ANSI"}),
     CaseName{});
 
 TEST_F(SensorListingTest, MissingItemProfileIsNamedByItsBareName) {

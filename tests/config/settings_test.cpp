@@ -6,6 +6,7 @@
 
 #include "config/password.h"
 #include "base/platform/files.h"
+#include "support/windows_saved.h"
 
 namespace kolvameno {
 namespace {
@@ -99,7 +100,27 @@ TEST(Settings, EveryFaultHasItsMessage) {
     const MaybeFailure failure = parse(text, out);
     ASSERT_TRUE(failure) << text;
     EXPECT_EQ(failure->message, message) << text;
+    EXPECT_FALSE(failure->unreadable_file) << text;
     EXPECT_EQ(out.output_mode, OutputMode::Lobrine) << "a failed parse changes nothing";
+  }
+}
+
+// Saved as UTF-16 ("Unicode" to Notepad), the file cannot be read at all: it is refused as a
+// whole, naming the file, and asks for no strict mode whatever it holds.
+TEST(Settings, AFileSavedAsUtf16IsRefusedWithWhatToDo) {
+  for (const std::string& text : {kvtest::in_utf16("OutputMode=Ferrask\r\nStrict=Yes\r\n"),
+                                   kvtest::in_utf16("Strict=Yes\r\n", kvtest::Utf16::BigEndian),
+                                   kvtest::in_utf16("Strict=Yes\r\n",
+                                                    kvtest::Utf16::LittleEndianWithoutMark)}) {
+    Settings out;
+    out.output_mode = OutputMode::Lobrine;
+    const MaybeFailure failure = parse_settings(text, out, "C:\\Site\\site.cfg");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "Error 1090: Settings-File C:\\Site\\site.cfg cannot be read...");
+    EXPECT_EQ(failure->reason, "C:\\Site\\site.cfg is saved as UTF-16; save it as ANSI");
+    EXPECT_TRUE(failure->unreadable_file);
+    EXPECT_EQ(out.output_mode, OutputMode::Lobrine);
+    EXPECT_FALSE(asks_for_strict(text));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "config/password.h"
 #include "config/settings.h"
+#include "support/windows_saved.h"
 
 namespace kolvameno {
 namespace {
@@ -107,11 +108,16 @@ struct VerdictCase {
   const char* what;
   std::string file;
   const char* message;  // kOk when the profile is complete
+  const char* reason;   // what the strict mode adds: the line and why
+  bool unreadable = false;
 };
 
+// The lines of complete(): Extcompany 1, Destination 2, Client 3, User 4, Password 5, ...,
+// Gwservice 11; leaving one out moves the later ones up.
 TEST_F(ProfileFile, Verdicts) {
+  const std::string utf16_reason = "SAP1.P00 is saved as UTF-16; save it as ANSI";
   const std::vector<VerdictCase> cases = {
-      {"complete", complete(), kOk},
+      {"complete", complete(), kOk, ""},
       {"CR LF line ends", [] {
          std::string s;
          for (char c : complete()) {
@@ -119,46 +125,78 @@ TEST_F(ProfileFile, Verdicts) {
            s += c;
          }
          return s;
-       }(), kOk},
-      {"last line without line end", complete().substr(0, complete().size() - 1), kOk},
-      {"last line ending in CR only", complete().substr(0, complete().size() - 1) + "\r", kOk},
-      {"no Gwservice line", lines_except("Gwservice..:"), k1003},
-      {"no Extcompany line", lines_except("Extcompany.:"), k1003},
-      {"user label in small letters", lines_except("User.......:") + "user.......: X1\n", k1006},
-      {"user label one point short", lines_except("User.......:") + "User......: X1\n", k1006},
+       }(), kOk, ""},
+      {"last line without line end", complete().substr(0, complete().size() - 1), kOk, ""},
+      {"last line ending in CR only", complete().substr(0, complete().size() - 1) + "\r", kOk,
+       ""},
+      {"no Gwservice line", lines_except("Gwservice..:"), k1003, "Gwservice..: missing"},
+      {"no Extcompany line", lines_except("Extcompany.:"), k1003, "Extcompany.: missing"},
+      {"user label in small letters", lines_except("User.......:") + "user.......: X1\n", k1006,
+       "User.......: missing"},
+      {"user label one point short", lines_except("User.......:") + "User......: X1\n", k1006,
+       "User.......: missing"},
       {"neither user nor password",  // the password line replaced by another Extcompany
-       lines_except("User.......:", "Extcompany.: again"), k1006},
-      {"user but no password", lines_except("Password...:"), k1007},
-      {"empty password value", lines_except("", "Password...: "), k1007},
-      {"password label alone", lines_except("", "Password...:"), k1007},
-      {"23 characters", lines_except("", password_line(stored("secret").substr(0, 23))), k1004},
-      {"25 characters", lines_except("", password_line(stored("secret") + "x")), k1004},
+       lines_except("User.......:", "Extcompany.: again"), k1006, "User.......: missing"},
+      {"an empty user", lines_except("", "User.......:"), k1006, "User.......: empty (line 5)"},
+      {"user but no password", lines_except("Password...:"), k1007, "Password...: missing"},
+      {"empty password value", lines_except("", "Password...: "), k1007,
+       "Password...: empty (line 5)"},
+      {"password label alone", lines_except("", "Password...:"), k1007,
+       "Password...: empty (line 5)"},
+      {"23 characters", lines_except("", password_line(stored("secret").substr(0, 23))), k1004,
+       "Password...: has 23 characters, a stored password has 24 (line 5)"},
+      {"25 characters", lines_except("", password_line(stored("secret") + "x")), k1004,
+       "Password...: has 25 characters, a stored password has 24 (line 5)"},
       {"header not four digits",
-       lines_except("", password_line(with_header_digit(stored("secret"), 3, 'x'))), k1004},
-      {"wrong check digit", lines_except("", password_line(wrong_check_form())), k1005},
-      {"length 00", lines_except("", password_line(stored(""))), k1007},
-      {"length 01", lines_except("", password_line(stored("x"))), k1003},
+       lines_except("", password_line(with_header_digit(stored("secret"), 3, 'x'))), k1004,
+       "Password...: does not descramble with this PasswordKey (line 5)"},
+      {"wrong check digit", lines_except("", password_line(wrong_check_form())), k1005,
+       "Password...: its check digit does not match (line 5)"},
+      {"length 00", lines_except("", password_line(stored(""))), k1007,
+       "Password...: empty (line 5)"},
+      {"length 01", lines_except("", password_line(stored("x"))), k1003,
+       "Password...: has 1 character, at least 2 needed (line 5)"},
       {"password failure before a missing user",
-       lines_except("User.......:", password_line(wrong_check_form())), k1005},
+       lines_except("User.......:", password_line(wrong_check_form())), k1005,
+       "Password...: its check digit does not match (line 4)"},
       {"first password failure wins",
        complete() + password_line(wrong_check_form()) + "\n" + password_line("short") + "\n",
-       k1005},
+       k1005, "Password...: its check digit does not match (line 12)"},
       {"a bad line then a good one still fails",
        complete() + password_line("short") + "\n" + password_line(stored("other")) + "\n",
-       k1004},
+       k1004, "Password...: has 5 characters, a stored password has 24 (line 12)"},
       {"an empty line after a good one empties the password", complete() + "Password...:\n",
-       k1007},
-      {"a short value is a failure after a good one", complete() + "Client.....: 10\n", k1003},
+       k1007, "Password...: empty (line 12)"},
+      {"a short value is a failure after a good one", complete() + "Client.....: 10\n", k1003,
+       "Client.....: has 2 characters, at least 3 needed (line 12)"},
       {"the last line wins", lines_except("Client.....:") + "Client.....: 1\nClient.....: 100\n",
-       kOk},
-      {"language of one character", complete() + "Language...: D\n", kOk},
-      {"line of 13 characters is empty", complete() + "Mode.......: \n", k1003},
+       kOk, ""},
+      {"language of one character", complete() + "Language...: D\n", kOk, ""},
+      {"line of 13 characters is empty", complete() + "Mode.......: \n", k1003,
+       "Mode.......: has 0 characters, at least 3 needed (line 12)"},
       {"ignored lines", "; comment\n\n  Client.....: 1\nClient:\nClient.....\n" + complete(),
-       kOk},
+       kOk, ""},
+      {"the lines of a long line share its number",
+       std::string(150, '-') + "\n" + complete() + "Sysnr......: 0\n", k1003,
+       "Sysnr......: has 1 character, at least 2 needed (line 13)"},
+      // As Notepad saves it: "UTF-8" puts a byte-order mark in front, which is no part of
+      // the first label; "Unicode" (UTF-16) cannot be read at all.
+      {"UTF-8 with a byte-order mark", std::string(kvtest::kUtf8Mark) + complete(), kOk, ""},
+      {"UTF-8 with a byte-order mark before the shortest first field",
+       std::string(kvtest::kUtf8Mark) + "Extcompany.: AC\n" + lines_except("Extcompany.:"), kOk,
+       ""},
+      {"UTF-16", kvtest::in_utf16(complete()), k1003, utf16_reason.c_str(), true},
+      {"UTF-16 big-endian", kvtest::in_utf16(complete(), kvtest::Utf16::BigEndian), k1003,
+       utf16_reason.c_str(), true},
+      {"UTF-16 without a mark",
+       kvtest::in_utf16(complete(), kvtest::Utf16::LittleEndianWithoutMark), k1003,
+       utf16_reason.c_str(), true},
   };
   for (const VerdictCase& c : cases) {
     const MaybeFailure failure = read(c.file);
     EXPECT_EQ(failure ? failure->message : std::string(kOk), c.message) << c.what;
+    EXPECT_EQ(failure ? failure->reason : std::string(), c.reason) << c.what;
+    EXPECT_EQ(failure && failure->unreadable_file, c.unreadable) << c.what;
   }
 }
 

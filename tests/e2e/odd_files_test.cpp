@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -21,6 +22,7 @@
 #include "e2e/sapsim_process.h"
 #include "e2e/wine.h"
 #include "support/expected_output.h"
+#include "support/windows_saved.h"
 
 namespace kolvameno::e2e {
 namespace {
@@ -265,6 +267,214 @@ TEST_F(OddFiles, TheProfileToolReplacesALinkNotWhatItLeadsTo) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddFiles, ::testing::ValuesIn(odd_cases()),
                          [](const ::testing::TestParamInfo<OddCase>& param) {
+                           return param.param.name;
+                         });
+
+// Files as Windows editors save them. Notepad's "UTF-8" puts a byte-order mark in front,
+// which every program skips: a file refused for it before now reads. Its "Unicode" is
+// UTF-16, which nothing can read: such a file is refused, the documented message as it
+// always was and the reason told besides, on the console and in the trace file (in the
+// strict PRTG mode in the document's text too).
+enum class Saving {
+  AsWritten,
+  Utf8Mark,  // a UTF-8 byte-order mark in front
+  Utf16,     // as Notepad's "Unicode"
+};
+
+// What a case lays out besides the standard files, and what else it expects.
+struct SavedSetup {
+  SavedSetup& file(const std::string& path, const std::string& content) {
+    files.emplace_back(path, content);
+    return *this;
+  }
+  SavedSetup& with_settings(const std::string& lines) {
+    settings = lines;
+    return *this;
+  }
+  SavedSetup& with_library_settings(const std::string& lines) {
+    library_settings = lines;
+    return *this;
+  }
+  SavedSetup& with_err(const std::string& text) {
+    err = text;
+    return *this;
+  }
+  SavedSetup& without_twin() {
+    strict_twin = false;
+    return *this;
+  }
+
+  // Files by Windows path ("{port}": PRD's port, "{profile}": the profile's bytes).
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string settings;          // lines of Kolvameno.cfg
+  std::string library_settings;  // lines of Rfc32.cfg
+  std::string err;               // standard error, before console()
+  bool strict_twin = true;
+};
+
+struct SavedCase {
+  std::string name;
+  OddFile file;  // the file saved so (by its Windows path, or beside the executable)
+  Saving saving;
+  std::vector<std::string> arguments;
+  int exit_code;
+  std::string output;  // standard output, before console()
+  // What the trace file must hold (the reason of a refused file); "" for no such demand.
+  std::string traced;
+  SavedSetup setup;
+};
+
+std::vector<SavedCase> saved_cases() {
+  const OddFile profile{std::string(kSensorDirectory) + "SAP1.P00", "", 0};
+  const OddFile item_profile{std::string(kSensorDirectory) + "Dravilon.Prf", "", 0};
+  const OddFile global_listing{std::string(kSensorDirectory) + "SAP Dravilon.Gbl", "", 0};
+  const OddFile path_file{"C:\\PRTG_Path.Txt", "", 0};
+  const OddFile per_destination{"SapRfc.PRD", "", 0};
+  const OddFile library_settings{"", "Rfc32.cfg", 0};
+  const OddFile settings{"", "Kolvameno.cfg", 0};
+  // A path file that leads to the profile (none lies in the standard directories), and the
+  // destination's own file.
+  const auto via_path_file = [](const std::string& line) {
+    return SavedSetup()
+        .file("C:\\PRTG_Path.Txt", line)
+        .file("D:\\PRTG\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00", "{profile}");
+  };
+  const SavedSetup own_file = SavedSetup().file(
+      "SapRfc.PRD",
+      "DEST=PRD\r\nTYPE=A\r\nASHOST=127.0.0.1\r\nSYSNR=00\r\nGWHOST=127.0.0.1\r\nGWSERV={port}\r\n");
+  const std::vector<std::string> check = {"SAP1", "TRANID=SU01"};
+  const std::vector<std::string> item = {"SAP1", "ITEM=Response:Time,TRANID=SU01"};
+  const std::vector<std::string> global = {"GLOBAL", "STORE"};
+  const std::string item_run = std::string(kvtest::kItemRunHead) +
+                               kvtest::xml_channel("SAP1.P00") +
+                               kvtest::item_summary("Response Time", 1, 1, 0);
+  const std::string announced = "* SapRfc.Ini.......: PRD<\n";
+  const auto refusal = [](const std::string& file) {
+    return file + " is saved as UTF-16; save it as ANSI";
+  };
+  const auto told = [&refusal](const std::string& file) { return "* " + refusal(file) + "\n"; };
+  const std::string open_failed = error_document("Error 1011: RFC-Open for PRD failed !");
+  const std::string no_profile = "Error 1002: Profile SAP1.P00 is missing...";
+  const std::string bad_profile = "Error 1003: Invalid Parameter(s) at SAP1.P00 found...";
+
+  return {
+      // A byte-order mark is skipped in every file that the programs read.
+      {"ProfileWithAMark", profile, Saving::Utf8Mark, check, 0, success_document(), "", {}},
+      {"ItemProfileWithAMark", item_profile, Saving::Utf8Mark, item, 0, item_run, "", {}},
+      {"GlobalListingWithAMark", global_listing, Saving::Utf8Mark, global, 0, item_run, "", {}},
+      {"PathFileWithAMark", path_file, Saving::Utf8Mark, check, 0, success_document(), "",
+       via_path_file("D:\\PRTG\r\n")},
+      {"SettingsWithAMark", settings, Saving::Utf8Mark, check, 0, success_document(), "",
+       SavedSetup().with_settings("OutputMode=EXEXML\n")},
+      {"LibrarySettingsWithAMark", library_settings, Saving::Utf8Mark, check, 0,
+       success_document(), "", SavedSetup().with_library_settings("CallTimeoutMs=15000\r\n")},
+      {"PerDestinationFileWithAMark", per_destination, Saving::Utf8Mark, check, 0,
+       announced + success_document(), "", own_file},
+      // Rfc32.cfg's keys in any letter case, as Kolvameno.cfg's; the path file's lines
+      // without the blanks and tabs at their ends.
+      {"LibrarySettingsKeysInAnyCase", library_settings, Saving::AsWritten, check, 0,
+       success_document(), "",
+       SavedSetup().with_library_settings("calltimeoutms=15000\nCONNECTTIMEOUTMS=5000\n")},
+      {"PathFileWithTrailingBlanks", path_file, Saving::AsWritten, check, 0, success_document(),
+       "", via_path_file("D:\\PRTG \t\r\n")},
+      // Saved as UTF-16: refused, with the message its reading meets first.
+      {"ProfileInUtf16", profile, Saving::Utf16, check, 2,
+       told("SAP1.P00") + error_document(bad_profile), refusal("SAP1.P00"), {}},
+      {"ListedProfileInUtf16", profile, Saving::Utf16, item, 0,
+       std::string(kvtest::kItemRunHead) + told("SAP1.P00") + kvtest::xml_channel("SAP1.P00") +
+           kvtest::item_summary("Response Time", 1, 0, 1),
+       refusal("SAP1.P00"), {}},
+      {"ItemProfileInUtf16", item_profile, Saving::Utf16, item, 2,
+       told("Dravilon.Prf") + error_document("Error 1025: Global Server Listing missing..."),
+       refusal("Dravilon.Prf"), {}},
+      {"GlobalListingInUtf16", global_listing, Saving::Utf16, global, 2,
+       told("SAP Dravilon.Gbl") + error_document("Error 1030: Global Sensor STORE not found..."),
+       refusal("SAP Dravilon.Gbl"), {}},
+      {"PathFileInUtf16", path_file, Saving::Utf16, check, 2,
+       told("C:\\PRTG_Path.Txt") + error_document(no_profile), refusal("C:\\PRTG_Path.Txt"),
+       via_path_file("D:\\PRTG\r\n")},
+      // A settings file that cannot be read asks for no strict mode: no twin.
+      {"SettingsInUtf16", settings, Saving::Utf16, check, 2,
+       told("Kolvameno.cfg") +
+           error_document("Error 1090: Settings-File Kolvameno.cfg cannot be read..."),
+       refusal("Kolvameno.cfg"), SavedSetup().with_settings("OutputMode=EXEXML\n").without_twin()},
+      {"LibrarySettingsInUtf16", library_settings, Saving::Utf16, check, 2, open_failed,
+       refusal("Rfc32.cfg"), SavedSetup().with_library_settings("CallTimeoutMs=15000\r\n")},
+      {"PerDestinationFileInUtf16", per_destination, Saving::Utf16, check, 2,
+       announced + open_failed, refusal("SapRfc.PRD"), own_file},
+      // In the strict PRTG mode the document's text says it too.
+      {"ProfileInUtf16Strict", profile, Saving::Utf16, check, 2,
+       error_document(bad_profile + " - " + refusal("SAP1.P00")), refusal("SAP1.P00"),
+       SavedSetup().with_settings("Strict=Yes\n").with_err(told("SAP1.P00"))},
+      {"PathFileInUtf16Strict", path_file, Saving::Utf16, check, 2,
+       error_document(no_profile + " - " + refusal("C:\\PRTG_Path.Txt")),
+       refusal("C:\\PRTG_Path.Txt"),
+       via_path_file("D:\\PRTG\r\n")
+           .with_settings("Strict=Yes\n")
+           .with_err(told("C:\\PRTG_Path.Txt"))},
+  };
+}
+
+class SavedFiles : public ::testing::TestWithParam<SavedCase> {
+ protected:
+  static void SetUpTestSuite() { sim_ = std::make_unique<SapsimProcess>(kSystems); }
+  static void TearDownTestSuite() { sim_.reset(); }
+
+  static inline std::unique_ptr<SapsimProcess> sim_;
+  Installation install_;
+};
+
+// `bytes` as the case saves them.
+std::string saved(const std::string& bytes, Saving saving) {
+  switch (saving) {
+    case Saving::AsWritten: return bytes;
+    case Saving::Utf8Mark: return std::string(kvtest::kUtf8Mark) + bytes;
+    case Saving::Utf16: return kvtest::in_utf16(bytes);
+  }
+  return bytes;
+}
+
+TEST_P(SavedFiles, AreReadWithoutTheirMarkOrRefusedSayingWhy) {
+  const SavedCase& c = GetParam();
+  const std::string profile = profile_for_port(sim_->port("PRD"));
+  install_.write_file(std::string(kSensorDirectory) + "SAP1.P00", profile);
+  install_.write_file(std::string(kSensorDirectory) + "Dravilon.Prf",
+                      "# Gsng: (any key)   SAP1.P00#\r\n");
+  install_.write_file(std::string(kSensorDirectory) + "SAP Dravilon.Gbl",
+                      "# GSNG: STORE     : SAP1.P00#\r\n"
+                      "# GSNX: STORE     : Item=Response:Time TRANID=SU01,Sensor=\"SAP "
+                      "Kolvameno\"\r\n");
+  const SavedSetup& setup = c.setup;
+  for (auto [path, content] : setup.files) {
+    if (content == "{profile}") content = profile;
+    if (const auto at = content.find("{port}"); at != std::string::npos)
+      content.replace(at, 6, std::to_string(sim_->port("PRD")));
+    install_.write_file(path, content);
+  }
+  if (!setup.settings.empty()) install_.write_settings(setup.settings);
+  if (!setup.library_settings.empty()) install_.write_library_settings(setup.library_settings);
+  const fs::path file = c.file.windows_path.empty() ? install_.bin() / c.file.installation_file
+                                                    : install_.host_path(c.file.windows_path);
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  install_.write_host_file(file, saved(bytes, c.saving));
+
+  RunOptions options;
+  options.strict_twin = setup.strict_twin;
+  const RunResult r = install_.sensor(c.arguments, options);
+  EXPECT_EQ(kvtest::masked(r.out), install_.console(c.output));
+  EXPECT_EQ(r.err, install_.console(setup.err));
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  if (!c.traced.empty()) {
+    EXPECT_NE(install_.read_file("Dev_Rfc.Trc").value_or("").find(c.traced), std::string::npos)
+        << install_.read_file("Dev_Rfc.Trc").value_or("(no trace file)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavedFiles, ::testing::ValuesIn(saved_cases()),
+                         [](const ::testing::TestParamInfo<SavedCase>& param) {
                            return param.param.name;
                          });
 

@@ -147,6 +147,23 @@ TEST_F(DocumentTexts, InStrictModeError1011CarriesTheReason) {
   EXPECT_EQ(r.exit_code, 2);
 }
 
+// A profile refused for one of its lines says which, and why; the default mode's document
+// stays as it always was.
+TEST_F(DocumentTexts, InStrictModeAProfileErrorNamesItsLine) {
+  write_profile("SAP1.P00", "PRD", "PRD");
+  const std::string path = std::string(kSensorDirectory) + "SAP1.P00";
+  install_.write_file(path, *install_.read_file(path) + "Client.....: 10\r\n");
+  const std::string message = "Error 1003: Invalid Parameter(s) at SAP1.P00 found...";
+  const RunResult plain = install_.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(plain.out, install_.console(error_document(message)));
+  strict();
+  const RunResult r = install_.sensor({"SAP1", "TRANID=SU01"});
+  // The tool writes the eleven lines; the short one follows them.
+  EXPECT_EQ(r.out, install_.console(error_document(
+                       message + " - Client.....: has 2 characters, at least 3 needed (line 12)")));
+  EXPECT_EQ(r.exit_code, 2);
+}
+
 TEST_F(DocumentTexts, InStrictModeTheRfcErrorReportIsAlsoAnErrorDocument) {
   strict();
   write_profile("SAP1.P00", "PRD", "PRD");

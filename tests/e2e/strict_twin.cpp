@@ -162,17 +162,22 @@ bool in_order(const std::vector<std::string>& lines, const std::vector<std::stri
   return true;
 }
 
-// The twin's element against the default run's: the same, but for Error 1011, which the
-// twin completes with the reason.
+// The twin's element against the default run's: the same, but for an error's text, which
+// the twin may complete with the reason (a profile's line, a file it cannot read), and for
+// Error 1011, which it must.
 ::testing::AssertionResult same_element(const Element& plain, const Element& twin) {
   if (plain.tag != twin.tag) {
     return ::testing::AssertionFailure() << "<" << twin.tag << "> where the default run has <"
                                          << plain.tag << ">";
   }
+  const bool with_reason =
+      twin.text.rfind(plain.text + " - ", 0) == 0 && twin.text.size() > plain.text.size() + 3;
   if (plain.tag == "Text" && plain.text.rfind("Error 1011: ", 0) == 0) {
-    if (twin.text.rfind(plain.text + " - ", 0) == 0 && twin.text.size() > plain.text.size() + 3)
-      return ::testing::AssertionSuccess();
+    if (with_reason) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "Error 1011 without its reason: " << twin.text;
+  }
+  if (plain.tag == "Text" && plain.text.rfind("Error 10", 0) == 0 && with_reason) {
+    return ::testing::AssertionSuccess();
   }
   if (plain.text != twin.text) {
     return ::testing::AssertionFailure() << "<" << plain.tag << "> \"" << twin.text

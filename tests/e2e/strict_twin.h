@@ -5,8 +5,9 @@
 //   - in the XML output modes, standard output is one well-formed document (xmllint says so)
 //     with the root element Prtg, and it carries what the default run's output carries:
 //     the same elements with the same texts once the XML escapes are undone and UTF-8 is
-//     read back as 8-bit text, Error 1011 completed by a reason, the RFC error report as an
-//     error document, an item run past a broken connection going on to its summary;
+//     read back as 8-bit text, Error 1011 completed by a reason (another error's text
+//     perhaps too, by the line or the file it is about), the RFC error report as an error
+//     document, an item run past a broken connection going on to its summary;
 //   - the console lines and the RFC error report of the default run's standard output are
 //     on the twin's standard error, in the same order;
 //   - in the text dialects the twin prints what the default run prints.

@@ -95,6 +95,54 @@ TEST(Report, AFailureReplacesTheDocumentPrintsItAndGivesExitCodeTwo) {
   EXPECT_EQ(captured.output.err, "");
 }
 
+// A failure's reason: in the strict PRTG mode the text carries it; otherwise the documented
+// message stays as it is, and only a file that cannot be read at all is told of besides, on
+// the console and in the trace file.
+TEST(Report, AFailuresReasonIsToldAsTheModeAllows) {
+  struct Case {
+    const char* what;
+    bool strict;
+    Failure failure;
+    const char* text;     // of the error document
+    const char* console;  // where the mode prints console lines
+    const char* traced;
+  };
+  const Failure short_field{"Error 1003: Invalid Parameter(s) at SAP1.P00 found...",
+                            "Client.....: has 2 characters, at least 3 needed (line 3)"};
+  const Failure utf16 = Failure::unreadable(
+      "Error 1003: Invalid Parameter(s) at SAP1.P00 found...",
+      "SAP1.P00 is saved as UTF-16; save it as ANSI");
+  const Case cases[] = {
+      {"a line's reason, default mode", false, short_field,
+       "Error 1003: Invalid Parameter(s) at SAP1.P00 found...", "", ""},
+      {"a line's reason, strict mode", true, short_field,
+       "Error 1003: Invalid Parameter(s) at SAP1.P00 found... - Client.....: has 2 characters, "
+       "at least 3 needed (line 3)",
+       "", ""},
+      {"an unreadable file, default mode", false, utf16,
+       "Error 1003: Invalid Parameter(s) at SAP1.P00 found...",
+       "* SAP1.P00 is saved as UTF-16; save it as ANSI\n",
+       "Kolvameno | UNREADABLE_FILE | SAP1.P00 is saved as UTF-16; save it as ANSI"},
+      {"an unreadable file, strict mode", true, utf16,
+       "Error 1003: Invalid Parameter(s) at SAP1.P00 found... - SAP1.P00 is saved as UTF-16; "
+       "save it as ANSI",
+       "* SAP1.P00 is saved as UTF-16; save it as ANSI\n",
+       "Kolvameno | UNREADABLE_FILE | SAP1.P00 is saved as UTF-16; save it as ANSI"},
+  };
+  for (const Case& c : cases) {
+    CapturedReport captured(ReportStyle{OutputMode::ExeXml, std::nullopt, c.strict});
+    EXPECT_EQ(captured.report.report_failure(c.failure), kFailureExitCode) << c.what;
+    const std::string document =
+        "<Prtg>\n<Error>1</Error>\n<Text>" + std::string(c.text) + "</Text>\n</Prtg>\n";
+    // The console line comes before the document, as the run prints it.
+    EXPECT_EQ(captured.output.out, (c.strict ? "" : std::string(c.console)) + document) << c.what;
+    EXPECT_EQ(captured.output.err, c.strict ? c.console : "") << c.what;
+    EXPECT_EQ(captured.output.traced,
+              *c.traced ? std::vector<std::string>{c.traced} : std::vector<std::string>{})
+        << c.what;
+  }
+}
+
 TEST(Report, AppendKeepsWhatFitsTheCapacity) {
   CapturedReport captured;
   Report& report = captured.report;

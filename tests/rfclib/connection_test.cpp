@@ -4,6 +4,7 @@
 
 #include "support/sim_fixture.h"
 #include "support/special_files.h"
+#include "support/windows_saved.h"
 
 namespace rfclib_test {
 namespace {
@@ -264,12 +265,15 @@ INSTANTIATE_TEST_SUITE_P(
 // Checks that share a working directory each copy their own per-destination file into
 // SapRfc.ini just before they open; the open finds its entry in that file first, so what
 // another check wrote into SapRfc.ini meanwhile does not lead it astray.
+enum class SavedAsUtf16 { Neither, OwnFile, SapRfcIni };
+
 struct LookupCase {
   const char* name;
   const char* own_file;  // SapRfc.PRD (or the file the destination names); null: none
   const char* ini;       // SapRfc.ini; null: none
   const char* destination;
   const char* failure;   // null: the open reaches PRD
+  SavedAsUtf16 utf16 = SavedAsUtf16::Neither;  // the file written in UTF-16, as Notepad does
 };
 
 class OpenExLookup : public SimTest, public ::testing::WithParamInterface<LookupCase> {
@@ -286,11 +290,14 @@ class OpenExLookup : public SimTest, public ::testing::WithParamInterface<Lookup
 TEST_P(OpenExLookup, TakesTheEntryOfTheDestinationsOwnFileFirst) {
   const LookupCase& c = GetParam();
   const std::string own_name = std::string("SapRfc.") + c.destination;
+  const auto saved = [&](const char* text, SavedAsUtf16 which) {
+    return c.utf16 == which ? kvtest::in_utf16(with_port(text)) : with_port(text);
+  };
   if (c.own_file != nullptr) {
     std::filesystem::create_directories((directory_ / own_name).parent_path());
-    write_file(own_name, with_port(c.own_file));
+    write_file(own_name, saved(c.own_file, SavedAsUtf16::OwnFile));
   }
-  if (c.ini != nullptr) write_file("SapRfc.ini", with_port(c.ini));
+  if (c.ini != nullptr) write_file("SapRfc.ini", saved(c.ini, SavedAsUtf16::SapRfcIni));
   const std::string connect =
       std::string("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=") + c.destination;
   const RfcHandle handle = RfcOpenEx(connect.c_str(), nullptr);
@@ -316,14 +323,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "DEST=PRD\nGWHOST=127.0.0.1\nGWSERV=GOOD\n", "PRD", nullptr},
         LookupCase{"SapRfcIniAloneWithoutAnOwnFile", nullptr,
                    "DEST=prd\nGWHOST=127.0.0.1\nGWSERV=GOOD\n", "PRD", nullptr},
+        // The message names every file that was read.
         LookupCase{"NeitherHoldsIt", "DEST=QAS\nASHOST=nowhere.invalid\n",
                    "DEST=QAS\nASHOST=nowhere.invalid\n", "PRD",
-                   "destination PRD not found in SapRfc.ini"},
+                   "destination PRD not found in SapRfc.PRD or SapRfc.ini"},
         // A destination that names a path names no file: nothing outside the working
         // directory (here: below it) is read for it.
         LookupCase{"NoOwnFileForADestinationWithAPath",
                    "DEST=X/PRD\nGWHOST=127.0.0.1\nGWSERV=GOOD\n", nullptr, "X/PRD",
-                   "SapRfc.ini not found in the working directory"}),
+                   "SapRfc.ini not found in the working directory"},
+        // Files as Windows editors save them: a UTF-8 byte-order mark is skipped; a file
+        // saved as UTF-16 is refused, named, and not passed over for the next.
+        LookupCase{"OwnFileWithAByteOrderMark",
+                   "\xEF\xBB\xBF" "DEST=PRD\r\nGWHOST=127.0.0.1\r\nGWSERV=GOOD\r\n",
+                   "DEST=QAS\nASHOST=nowhere.invalid\n", "PRD", nullptr},
+        LookupCase{"SapRfcIniWithAByteOrderMark", nullptr,
+                   "\xEF\xBB\xBF" "DEST=PRD\r\nGWHOST=127.0.0.1\r\nGWSERV=GOOD\r\n", "PRD",
+                   nullptr},
+        LookupCase{"OwnFileInUtf16", "DEST=PRD\r\nGWHOST=127.0.0.1\r\nGWSERV=GOOD\r\n",
+                   "DEST=PRD\nGWHOST=127.0.0.1\nGWSERV=GOOD\n", "PRD",
+                   "SapRfc.PRD is saved as UTF-16; save it as ANSI", SavedAsUtf16::OwnFile},
+        LookupCase{"SapRfcIniInUtf16", "DEST=QAS\nASHOST=nowhere.invalid\n",
+                   "DEST=PRD\r\nGWHOST=127.0.0.1\r\nGWSERV=GOOD\r\n", "PRD",
+                   "SapRfc.ini is saved as UTF-16; save it as ANSI", SavedAsUtf16::SapRfcIni}),
     [](const ::testing::TestParamInfo<LookupCase>& param) { return param.param.name; });
 
 // SapRfc.ini is read whole or refused with its reason: never cut, never taken for absent.

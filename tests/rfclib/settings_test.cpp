@@ -4,9 +4,7 @@
 #include "rfclib/core/connect_string.h"
 #include "rfclib/core/library_settings.h"
 #include "rfclib/core/saprfc_ini.h"
-#include "rfclib/core/trace_file.h"
 #include "rfclib/simulator/routing.h"
-#include "support/sim_fixture.h"
 
 namespace {
 
@@ -61,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 1: unknown key Time\\x1Bout"},
         SettingsCase{"NoValue", "CallTimeoutMs", -1, 0, "line 1: not Key=Value"},
         SettingsCase{"GivenTwice", "CallTimeoutMs=5\nCallTimeoutMs=6", -1, 0,
-                     "line 2: CallTimeoutMs given twice"}),
+                     "line 2: CallTimeoutMs given twice"},
+        SettingsCase{"KeysInAnyCase", "connecttimeoutms=2000\nCALLTIMEOUTMS=9000", 2000, 9000,
+                     ""},
+        SettingsCase{"BoundNamedAsTheKeyIsSpelt", "calltimeoutms=15001", -1, 0,
+                     "line 1: CallTimeoutMs must be 1 to 15000 ms"}),
     case_name<SettingsCase>);
 
 // The file as the platform layer found it: read whole, or refused with a reason that the
@@ -91,6 +93,12 @@ TEST(SettingsFile, IsReadWholeOrRefusedWithItsReason) {
   InstallationFile bad{true, "CallTimeoutMs=soon\n", FileRefusal::None, ""};
   EXPECT_FALSE(rfc32::settings_from_file(bad, error));
   EXPECT_EQ(error, "Rfc32.cfg line 1: CallTimeoutMs must be 1 to 15000 ms");
+
+  // As Notepad saves "Unicode": refused whole, with what to do, not read as odd keys.
+  InstallationFile utf16{true, std::string("\xFF\xFE" "C\0a\0l\0l\0", 10), FileRefusal::None,
+                         ""};
+  EXPECT_FALSE(rfc32::settings_from_file(utf16, error));
+  EXPECT_EQ(error, "Rfc32.cfg is saved as UTF-16; save it as ANSI");
 }
 
 struct BackendCase {
@@ -130,8 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: NwRfcLibrary names no library"},
         BackendCase{"Backend=NwRfc\nBackend=Simulator", rfc32::BackendKind::Simulator, "",
                     "line 2: Backend given twice"},
-        BackendCase{"backend=NwRfc", rfc32::BackendKind::Simulator, "",
-                    "line 1: unknown key backend"}));
+        // Keys in any letter case, as Kolvameno.cfg's; a UTF-8 byte-order mark is skipped.
+        BackendCase{"backend=NwRfc\nNWRFCLIBRARY=x.dll", rfc32::BackendKind::NwRfc, "x.dll", ""},
+        BackendCase{"\xEF\xBB\xBF" "Backend=NwRfc\r\n", rfc32::BackendKind::NwRfc, "", ""},
+        BackendCase{"Backend=NwRfc\nBACKEND=Simulator", rfc32::BackendKind::Simulator, "",
+                    "line 2: BACKEND given twice"}));
 
 struct ConnectCase {
   const char* name;
@@ -220,23 +231,5 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"PortZero", "sap1", 0, "gw", "0",
                   "gateway service 0 is neither a port nor sapgwNN"}),
     case_name<RouteCase>);
-
-TEST(TraceBlock, ItsLastTextIsTheMessageAndNoLineReaches99Characters) {
-  const std::string long_message(200, 'm');
-  const std::string block = rfc32::trace_block("20261218 091500 pid 1", "RfcOpen partner x:1",
-                                               "RFC_ERROR_COMMUNICATION", long_message);
-  std::size_t at = 0;
-  while (at < block.size()) {
-    const std::size_t end = block.find('\n', at);
-    EXPECT_LT(end - at, 99u);
-    at = end + 1;
-  }
-  EXPECT_EQ(rfclib_test::diagnosis_of(block), std::string(98 - 15 - 3, 'm') + "...");
-  EXPECT_EQ(block.rfind("**** ERROR file opened at 20261218 091500 pid 1\n", 0), 0u);
-  // A line end inside a message cannot start a line of its own.
-  const std::string forged =
-      rfc32::trace_block("s", "w", "k", "text\n**** ERROR \nERROR       forged");
-  EXPECT_EQ(rfclib_test::diagnosis_of(forged), "text **** ERROR  ERROR       forged");
-}
 
 }  // namespace

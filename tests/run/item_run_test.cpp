@@ -14,6 +14,7 @@
 #include "support/expected_output.h"
 #include "support/fake_rfc32.h"
 #include "support/fresh_check.h"
+#include "support/windows_saved.h"
 #include "support/work_directory.h"
 
 namespace kolvameno {
@@ -286,6 +287,22 @@ TEST_F(ItemRunTest, WithoutEchoOnlyTheDocumentIsPrinted) {
   const std::string output = run("GOOD.P00#", "RFC-Open Time");
   EXPECT_EQ(output.substr(0, output.find("\n--\n")),
             std::string(kItemRunHead) + xml_channel("GOOD.P00") + item_summary("RFC-Open Time", 1, 1, 0));
+}
+
+// A listed profile saved as UTF-16 fails its system, as any failing profile does, and is
+// told of besides: the run shows no message for a system.
+TEST_F(ItemRunTest, AProfileSavedAsUtf16IsToldOfAndFailsItsSystem) {
+  write_profile("GOOD.P00", "GOD", "good");
+  std::filesystem::create_directories("Sensors");
+  kvtest::write_file("Sensors/WIDE.P00", kvtest::in_utf16("Extcompany.: ACME\r\n"));
+  const std::string output = run("WIDE.P00#GOOD.P00#", "Response Time");
+  EXPECT_EQ(output.substr(0, output.find("\n--\n")),
+            std::string(kItemRunHead) + "* WIDE.P00 is saved as UTF-16; save it as ANSI\n" +
+                xml_channel("WIDE.P00") + xml_channel("GOOD.P00") +
+                item_summary("Response Time", 2, 1, 1));
+  EXPECT_EQ(output_.traced, std::vector<std::string>{
+                                "Kolvameno | UNREADABLE_FILE | WIDE.P00 is saved as UTF-16; "
+                                "save it as ANSI"});
 }
 
 TEST_F(ItemRunTest, OnlyMissingOrEmptyEntriesAreTakenAndNothingElse) {

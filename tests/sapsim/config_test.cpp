@@ -12,9 +12,9 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
 
 TEST(Config, ReadsSystemsLogonsDelaysAndOutcomes) {
   sapsim::ConfigError error;
+  // As Notepad saves it: a UTF-8 byte-order mark in front, CR LF line ends.
   const auto config = sapsim::parse_config(
-      "# systems\r\n"
-      "[system prd]\r\n"
+      "\xEF\xBB\xBF[system prd]\r\n"
       "port = 3311\r\n"
       "logon = 100 monitor pass word\r\n"
       "Logon-Delay-Ms = 20\r\n"
@@ -197,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FiveMessageVariables", "[system PRD]\n[transaction PRD T]\nmessage = S 00 1 a|b|c|d|e\n", 3,
                 "a message has at most 4 variables"},
         BadCase{"PortOfTwoSystems", "[system PRD]\nport = 3300\n[system QAS]\nport = 3300\n", 0,
-                "port 3300 is given twice"}),
+                "port 3300 is given twice"},
+        // The start of a file that Notepad saved as "Unicode" (its mark tells).
+        BadCase{"SavedAsUtf16", "\xFF\xFE[", 0, "saved as UTF-16; save it as ANSI"}),
     case_name<BadCase>);
 
 }  // namespace

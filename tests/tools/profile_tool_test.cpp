@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/special_files.h"
+#include "support/windows_saved.h"
 #include "tools/tool.h"
 #include "config/password.h"
 #include "config/settings.h"
@@ -350,15 +351,26 @@ TEST_F(ProfileTool, CheckReportsTheSensorsVerdict) {
   EXPECT_EQ(no_user.code, kExitFailed);
   EXPECT_NE(no_user.out.find("Client.....: \"100\"\nUser.......: \"\"\nPassword...: \"\"\n"),
             std::string::npos);
-  EXPECT_NE(no_user.out.find("\nError 1006: Username in Profile NoUser.P00 is missing...\n"),
+  EXPECT_NE(no_user.out.find("\nError 1006: Username in Profile NoUser.P00 is missing...\n"
+                             "Reason: User.......: missing\n"),
             std::string::npos)
       << no_user.out;
 
   write("Bad.P00", "User.......: x1\nPassword...: " + std::string(24, 'a') + "\n");
   const Outcome bad = run({"check", path("Bad.P00")});
   EXPECT_EQ(bad.code, kExitFailed);
-  EXPECT_NE(bad.out.find("Error 1004: Invalid Password in Profile Bad.P00 found...\n"),
-            std::string::npos);
+  EXPECT_NE(bad.out.find("Error 1004: Invalid Password in Profile Bad.P00 found...\n"
+                         "Reason: Password...: does not descramble with this PasswordKey (line 2)\n"),
+            std::string::npos)
+      << bad.out;
+
+  write("Wide.P00", kvtest::in_utf16("User.......: x1\r\n"));
+  const Outcome wide = run({"check", path("Wide.P00")});
+  EXPECT_EQ(wide.code, kExitFailed);
+  EXPECT_NE(wide.out.find("Error 1003: Invalid Parameter(s) at Wide.P00 found...\n"
+                          "Reason: Wide.P00 is saved as UTF-16; save it as ANSI\n"),
+            std::string::npos)
+      << wide.out;
 
   write("Odd.P00", "Hostname...: a \"b\"\t\\\n");
   const Outcome odd = run({"check", path("Odd.P00")});
@@ -431,9 +443,11 @@ TEST_F(ProfileTool, TheSettingsFileGivesTheKey) {
   ASSERT_EQ(run(site_profile, {kPassword}, false, false).code, kExitOk);
   const Outcome builtin = run({"check", path("Site.P00")});
   EXPECT_EQ(builtin.code, kExitFailed);
-  EXPECT_NE(builtin.out.find(" in Profile Site.P00 found...\nHint: the password does not "
-                             "descramble with the built-in key. A profile written under "
-                             "another PasswordKey reads so"),
+  EXPECT_NE(builtin.out.find(" in Profile Site.P00 found...\nReason: Password...: "),
+            std::string::npos)
+      << builtin.out;
+  EXPECT_NE(builtin.out.find(")\nHint: the password does not descramble with the built-in key. "
+                             "A profile written under another PasswordKey reads so"),
             std::string::npos)
       << builtin.out;
   PasswordKey other = site;

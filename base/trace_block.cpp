@@ -1,4 +1,4 @@
-#include "rfclib/core/trace_file.h"
+#include "base/trace_block.h"
 
 #include <ctime>
 
@@ -7,7 +7,7 @@
 #include "base/platform/process_id.h"
 #include "base/rfc_files.h"
 
-namespace rfc32 {
+namespace kolvameno {
 
 namespace {
 
@@ -25,10 +25,11 @@ void add_line(std::string& block, std::string_view prefix, std::string_view text
 std::string stamp_now() {
   const std::time_t now = std::time(nullptr);
   char text[32] = "?";
-  // The library's calls come from one thread, so localtime's shared result is safe here.
+  // A process writes its blocks from one thread (the library's calls and the sensor's own
+  // come one after another), so localtime's shared result is safe here.
   if (const std::tm* local = std::localtime(&now))
     std::strftime(text, sizeof text, "%Y%m%d %H%M%S", local);
-  return std::string(text) + " pid " + std::to_string(kolvameno::platform::process_id());
+  return std::string(text) + " pid " + std::to_string(platform::process_id());
 }
 
 }  // namespace
@@ -44,14 +45,13 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
 }
 
 void append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
-  const std::optional<std::string> path =
-      kolvameno::platform::native_path(kolvameno::kTraceFileName);
+  const std::optional<std::string> path = platform::native_path(kTraceFileName);
   if (!path) return;
   // One write at the end of the file, and the file held until the process ends: the block
   // is whole, and still there when the sensor reads it back, whatever other processes in
   // the same directory write or remove meanwhile. A trace file that cannot be written (or is
   // no regular file: a FIFO is never waited for) is skipped.
-  kolvameno::platform::append_held_text(*path, trace_block(stamp_now(), where, key, message));
+  platform::append_held_text(*path, trace_block(stamp_now(), where, key, message));
 }
 
-}  // namespace rfc32
+}  // namespace kolvameno

@@ -1,5 +1,6 @@
-// The RFC trace file Dev_Rfc.Trc in the working directory (kTraceFileName of base/rfc_files.h,
-// the name the sensor reads it by): an error block per failure.
+// The RFC trace file Dev_Rfc.Trc in the working directory (kTraceFileName of base/rfc_files.h):
+// an error block per failure. The RFC library writes one for each failure it sees, the sensor
+// one for a file it cannot read at all, and the sensor's trace diagnosis reads them back.
 //
 //   **** ERROR file opened at 20261218 091500 pid 1234
 //   ERROR       RfcOpen partner 127.0.0.1:3300
@@ -14,10 +15,11 @@
 // the process that wrote the block.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace rfc32 {
+namespace kolvameno {
 
 inline constexpr std::size_t kTraceLineLimit = 98;  // characters, without the line end
 
@@ -34,4 +36,4 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
 // trace file that cannot be written is skipped: the last error still holds.
 void append_trace_block(std::string_view where, std::string_view key, std::string_view message);
 
-}  // namespace rfc32
+}  // namespace kolvameno
