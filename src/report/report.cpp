@@ -119,8 +119,8 @@ int Report::report_failure(const Failure& failure) {
   return kFailureExitCode;
 }
 
-void Report::tell_unreadable_file(std::string_view reason) {
-  print_console("* " + std::string(reason) + "\n");
+void Report::tell_unreadable_file(std::string_view reason, bool on_console) {
+  if (on_console) print_console("* " + std::string(reason) + "\n");
   output_.trace_error(kTraceWriter, kUnreadableFileKey, reason);
 }
 

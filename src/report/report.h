@@ -78,9 +78,11 @@ class Report {
   int report_failure(const Failure& failure);
 
   // Tells why a file cannot be read at all (Failure::unreadable_file), where the documented
-  // message does not say it: as the console line "* " + reason, and as an error block in
-  // the trace file. An item run, which shows no message for a system, tells it so too.
-  void tell_unreadable_file(std::string_view reason);
+  // message does not say it: as an error block in the trace file, and with `on_console` as
+  // the console line "* " + reason. An item run, which shows no message for a system, tells
+  // it so too, but on the console only where a console line cannot land inside the document
+  // PRTG reads (a trial from a console, or the strict PRTG mode's standard error).
+  void tell_unreadable_file(std::string_view reason, bool on_console = true);
 
   // Console lines: what the sensor prints besides its result document (the progress lines
   // of a trial from a console, the SapRfc.Ini line of a per-destination file, the RFC error

@@ -104,7 +104,8 @@ void run_system(const std::string& entry, ItemRun& run) {
   file.reset();
   bool failed = profile_failure.has_value();
   if (failed && profile_failure->unreadable_file) {
-    run.report.tell_unreadable_file(profile_failure->reason);
+    run.report.tell_unreadable_file(profile_failure->reason,
+                                    state.console_echo || run.report.strict_prtg());
   }
 
   const std::string display = display_name(run.display_name_mode, entry, profile);

@@ -380,8 +380,10 @@ std::vector<SavedCase> saved_cases() {
       // Saved as UTF-16: refused, with the message its reading meets first.
       {"ProfileInUtf16", profile, Saving::Utf16, check, 2,
        told("SAP1.P00") + error_document(bad_profile), refusal("SAP1.P00"), {}},
+      // A listed profile is told of in the trace only: a console line would land inside the
+      // document of the item run.
       {"ListedProfileInUtf16", profile, Saving::Utf16, item, 0,
-       std::string(kvtest::kItemRunHead) + told("SAP1.P00") + kvtest::xml_channel("SAP1.P00") +
+       std::string(kvtest::kItemRunHead) + kvtest::xml_channel("SAP1.P00") +
            kvtest::item_summary("Response Time", 1, 0, 1),
        refusal("SAP1.P00"), {}},
       {"ItemProfileInUtf16", item_profile, Saving::Utf16, item, 2,

@@ -290,15 +290,15 @@ TEST_F(ItemRunTest, WithoutEchoOnlyTheDocumentIsPrinted) {
 }
 
 // A listed profile saved as UTF-16 fails its system, as any failing profile does, and is
-// told of besides: the run shows no message for a system.
+// told of in the trace besides: the run shows no message for a system, and a console line
+// would land inside its document.
 TEST_F(ItemRunTest, AProfileSavedAsUtf16IsToldOfAndFailsItsSystem) {
   write_profile("GOOD.P00", "GOD", "good");
   std::filesystem::create_directories("Sensors");
   kvtest::write_file("Sensors/WIDE.P00", kvtest::in_utf16("Extcompany.: ACME\r\n"));
   const std::string output = run("WIDE.P00#GOOD.P00#", "Response Time");
   EXPECT_EQ(output.substr(0, output.find("\n--\n")),
-            std::string(kItemRunHead) + "* WIDE.P00 is saved as UTF-16; save it as ANSI\n" +
-                xml_channel("WIDE.P00") + xml_channel("GOOD.P00") +
+            std::string(kItemRunHead) + xml_channel("WIDE.P00") + xml_channel("GOOD.P00") +
                 item_summary("Response Time", 2, 1, 1));
   EXPECT_EQ(output_.traced, std::vector<std::string>{
                                 "Kolvameno | UNREADABLE_FILE | WIDE.P00 is saved as UTF-16; "
