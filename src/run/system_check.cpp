@@ -2,8 +2,8 @@
 
 #include "base/platform/clock.h"
 #include "base/secret.h"
-#include "rfc/connection.h"
 #include "report/messages.h"
+#include "rfc/connection.h"
 #include "rfc/error_report.h"
 #include "rfc/trace_diagnosis.h"
 #include "run/keywords.h"

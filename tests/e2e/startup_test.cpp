@@ -112,7 +112,8 @@ TEST_F(Startup, InStrictModeTheProfileLocationSaysWhereItLooked) {
   const std::string standard = "\\Programme\\" + std::string(kExeXml) + ", \\Program Files\\" +
                                kExeXml;
   const std::string last_standard = "\\Program Files (x86)\\" + std::string(kExeXml);
-  const std::string accepted = ", but a profile is taken only from a directory ending in ExeXml\\: ";
+  const std::string accepted =
+      ", but a profile is taken only from a directory ending in ExeXml\\: ";
   install_.write_settings("Strict=Yes\n");
   expect_document({"SAP1", "TRANID=SU01"},
                   error_document("Error 1002: Profile SAP1.P00 is missing... - looked in the "
