@@ -33,7 +33,8 @@ namespace kolvameno {
 inline constexpr std::size_t kDocumentCapacity = 4095;
 
 // PRTG keeps the first 2,000 characters of a text, and shows at most 50 channels of a
-// sensor.
+// sensor. The text is bounded in bytes as written (an escape, a UTF-8 character counts as
+// its bytes), so it never has more characters than that.
 inline constexpr std::size_t kPrtgTextLimit = 2000;
 inline constexpr std::size_t kPrtgChannelLimit = 50;
 
