@@ -267,12 +267,12 @@ TEST_F(StrictItemRun, ARunWithoutAProcessedSystemEndsInAnError) {
   lay_out("Dravilon.Prf", "# Gsng: ------------PRD.P00#QAS.P00#\n");
   install_.write_library_settings("CallTimeout=500\n");
   const std::string out = run({"SAP1", "ITEM=RFC-Open:Time,TRANID=SU01"}, 2);
-  const std::string end = "\n<Error>1</Error>\n<Text>(***) RFC-Open Time: NoSystems=2, "
-                          "Processed=0, Failed=2 - PRD.P00: Error 1011: RFC-Open for PRD "
-                          "failed ! - ";
-  EXPECT_EQ(out.substr(0, out.find("\n<Error>") + end.size()),
-            console(std::string(kItemRunHead) + xml_warned_channel("PRD.P00") +
-                    xml_warned_channel("QAS.P00") + end));
+  const std::string begin = console(std::string(kItemRunHead) + xml_warned_channel("PRD.P00") +
+                                    xml_warned_channel("QAS.P00") +
+                                    "\n<Error>1</Error>\n<Text>(***) RFC-Open Time: "
+                                    "NoSystems=2, Processed=0, Failed=2 - PRD.P00: Error 1011: "
+                                    "RFC-Open for PRD failed ! - ");
+  EXPECT_EQ(out.substr(0, begin.size()), begin);
   EXPECT_NE(out.find("CallTimeout"), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with(console("</Text>\n</Prtg>\n"))) << out;
 }

@@ -180,13 +180,14 @@ TEST_F(DocumentTexts, InStrictModeABrokenConnectionFailsOnlyItsSystem) {
   install_.write_file(std::string(kSensorDirectory) + "Dravilon.Prf",
                       "# Gsng: ------------PRD.P00#QAS.P00#\n");
   const RunResult r = install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=DROP"});
-  const std::string text = "\n<Text>(***) Response Time: NoSystems=2, Processed=1, Failed=1 - "
-                           "PRD.P00: Error 1014: RFC-Failure raised ! - ";
+  const std::string begin =
+      install_.console(kvtest::kItemRunHead + kvtest::xml_warned_channel("PRD.P00") +
+                       xml_channel("QAS.P00") +
+                       "\n<Text>(***) Response Time: NoSystems=2, Processed=1, Failed=1 - "
+                       "PRD.P00: Error 1014: RFC-Failure raised ! - ");
   const std::string out = masked(r.out);
-  EXPECT_EQ(out.substr(0, out.find("\n<Text>") + text.size()),
-            install_.console(kvtest::kItemRunHead + kvtest::xml_warned_channel("PRD.P00") +
-                             xml_channel("QAS.P00") + text));
-  EXPECT_NE(out.find("connection", out.find("\n<Text>")), std::string::npos) << out;
+  EXPECT_EQ(out.substr(0, begin.size()), begin);
+  EXPECT_NE(out.find("connection", begin.size()), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with(install_.console("</Text>\n\n</Prtg>\n\n"))) << out;
   EXPECT_EQ(library_texts_masked(r.err),
             install_.console(kReport.substr(0, kReport.find("\n\n") + 2)));
