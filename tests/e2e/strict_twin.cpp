@@ -77,11 +77,11 @@ std::vector<Element> elements(const std::string& document) {
 // A document as PRTG reads it: results (a channel with its unit, value and warning), texts
 // and errors, in their order.
 struct Piece {
-  std::string tag;                  // "Result", "Text" or "Error"
-  std::string text;                 // a result's channel name, or the element's text
-  std::vector<Element> parts;       // of a result: its Unit, CustomUnit and Value
-  bool warning = false;             // of a result: <Warning>1</Warning>
-  std::size_t xml_size = 0;         // of the text as written, escapes and UTF-8 included
+  std::string tag;             // "Result", "Text" or "Error"
+  std::string text;            // a result's channel name, or the element's text
+  std::vector<Element> parts;  // of a result: its Unit, CustomUnit and Value
+  bool warning = false;        // of a result: <Warning>1</Warning>
+  std::size_t xml_size = 0;    // of the text as written, escapes and UTF-8 included
 };
 
 // An 8-bit text as the twin writes it: a control character that XML cannot hold is the
