@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/text_encoding.h"
@@ -25,10 +26,6 @@ std::string joined(std::string_view directory, std::string_view name) {
   std::string path(directory);
   path.append(name);
   return path;
-}
-
-bool can_open(std::string_view path, std::uint64_t limit) {
-  return platform::open_text(path, limit) != nullptr;
 }
 
 // A PathFile line names a directory when it begins with '\', holds '\' as its third
@@ -69,7 +66,7 @@ MaybeFailure open_as_named(const ProfileRequest& request, LocatedProfile& out) {
   out.directory = request.directory_part;
   out.path = joined(out.directory, request.profile_name);
   out.file = platform::open_text(out.path, request.size_limit);
-  if (!out.file) return Failure{msg::profile_missing(out.path)};
+  if (!out.file) return Failure{msg::profile_missing(out.path), msg::looked_in({out.directory})};
   return std::nullopt;
 }
 
@@ -77,14 +74,23 @@ MaybeFailure open_as_named(const ProfileRequest& request, LocatedProfile& out) {
 MaybeFailure open_in_custom_sensor_directory(const ProfileRequest& request,
                                              LocatedProfile& out) {
   const std::string& name = request.profile_name;
-  const std::uint64_t limit = request.size_limit;
   // The name is taken inside the custom-sensor directory; a '/' in it (a separator to
   // Windows as well) would reach a file outside that directory, which this mode refuses.
-  if (name.find('/') != std::string::npos) return Failure{msg::profile_missing(name)};
+  if (name.find('/') != std::string::npos) {
+    return Failure{msg::profile_missing(name), msg::name_leaves_directory()};
+  }
 
+  // Every directory the profile is looked for in, in its order, for the failure's reason.
+  std::vector<std::string> tried;
+  const auto open_in = [&](const std::string& directory) {
+    tried.push_back(directory);
+    return platform::open_text(joined(directory, name), request.size_limit);
+  };
   std::string directory;
   std::unique_ptr<platform::TextFile> profile;
-  if (std::unique_ptr<platform::TextFile> path_file = platform::open_text(kPathFile)) {
+  std::unique_ptr<platform::TextFile> path_file = platform::open_text(kPathFile);
+  const bool has_path_file = path_file != nullptr;
+  if (has_path_file) {
     // A PathFile saved as UTF-16 names no directory that could be read: the profile is not
     // found, and the reason says why.
     if (path_file->saved_as_utf16()) {
@@ -92,24 +98,42 @@ MaybeFailure open_in_custom_sensor_directory(const ProfileRequest& request,
     }
     directory = path_file_directory(*path_file);
     path_file.reset();
-    if (can_open(joined(directory, kInstallationSubPath) + name, limit)) {
-      directory.append(kInstallationSubPath);
-    }
-    if (can_open(joined(directory, kHostSubPath) + name, limit)) directory.append(kHostSubPath);
-    profile = platform::open_text(joined(directory, name), limit);
+    // Probes, closed again at once.
+    if (open_in(joined(directory, kInstallationSubPath))) directory.append(kInstallationSubPath);
+    if (open_in(joined(directory, kHostSubPath))) directory.append(kHostSubPath);
+    profile = open_in(directory);
     // With a PathFile, the standard directories are not tried.
-    if (!profile) return Failure{msg::profile_missing(name)};
+    if (!profile) {
+      return Failure{msg::profile_missing(name),
+                     msg::looked_in_path_file_directory(tried, kPathFile)};
+    }
   } else {
-    profile = platform::open_text(name, limit);
+    profile = open_in(directory);
     for (std::size_t i = 0; !profile && i < kStandardDirectories.size(); ++i) {
       directory = kStandardDirectories[i];
-      profile = platform::open_text(joined(directory, name), limit);
+      profile = open_in(directory);
     }
-    if (!profile) return Failure{msg::profile_missing(name)};
+    if (!profile) {
+      return Failure{msg::profile_missing(name),
+                     msg::looked_in_standard_directories(tried, kPathFile)};
+    }
   }
   out.directory = directory;
   out.path = joined(directory, name);
-  if (!in_exexml_directory(directory)) return Failure{msg::invalid_path_usage()};
+  if (!in_exexml_directory(directory)) {
+    // Found where the search begins (the PathFile's directory, or the working directory),
+    // the profile would be taken from the directories below or beside it.
+    std::vector<std::string> accepted;
+    std::string other;
+    if (has_path_file) {
+      accepted = {joined(directory, kInstallationSubPath), joined(directory, kHostSubPath)};
+    } else {
+      accepted.assign(kStandardDirectories.begin(), kStandardDirectories.end());
+      other = msg::directory_of_path_file(kPathFile);
+    }
+    return Failure{msg::invalid_path_usage(),
+                   msg::path_usage_refused(directory, accepted, other)};
+  }
   out.file = std::move(profile);
   return std::nullopt;
 }

@@ -32,7 +32,9 @@ struct LocatedProfile {
 
 // Locates and opens the profile of `request` into `out`. Returns the failure (Error 1002 or
 // the invalid path usage) when it cannot; `out` then holds nothing open (after the invalid
-// path usage, the directory and path where the profile was found).
+// path usage, the directory and path where the profile was found). The failure's reason
+// names every directory that was tried, in order, or for the invalid path usage the
+// directories that would have been accepted.
 //
 // In the custom-sensor directory: found through kPathFile or the standard directories; the
 // directory part is not used, and a name holding '/' (which could lead out of that

@@ -32,7 +32,9 @@ std::string xml_channel(const ChannelText& channel) {
   if (!channel.unit.empty()) {
     text.append("\n<Unit>Custom</Unit>\n<CustomUnit>").append(channel.unit).append("</CustomUnit>");
   }
-  text.append("\n<Value>").append(channel.value).append("</Value></Result>\n");
+  text.append("\n<Value>").append(channel.value).append("</Value>");
+  if (channel.warning) text.append("\n<Warning>1</Warning>");
+  text.append("</Result>\n");
   return text;
 }
 

@@ -18,6 +18,7 @@ struct ChannelText {
   std::string_view value;
   std::string_view unit;  // empty: none
   bool selected = false;  // the channel's number is the one "CH=" selects
+  bool warning = false;   // PRTG XML: the channel is in its warning state
 };
 
 struct Dialect {

@@ -24,8 +24,10 @@ struct Failure {
   // The documented message (report/messages.h), the same in every mode.
   std::string message;
   // What the message does not say, when there is more to tell: which line of a profile and
-  // why ("Client.....: has 2 characters, at least 3 needed (line 3)"), or which file cannot
-  // be read at all. The strict PRTG mode completes the document's text with it, after " - ".
+  // why ("Client.....: has 2 characters, at least 3 needed (line 3)"), which file cannot be
+  // read at all, where a profile was looked for, which directory would have been accepted.
+  // The strict PRTG mode completes the document's text with it, after " - "
+  // (Report::failure_text).
   std::string reason;
   // The reason is a file that no reader can take (one saved as UTF-16). It is told in every
   // mode: where the documented message stays as it is, as a console line and as an error

@@ -17,6 +17,26 @@ std::string make(std::string_view beginning, std::string_view name, std::string_
 
 std::string line_text(int line_number) { return std::to_string(line_number); }
 
+std::string directory_text(std::string_view directory) {
+  return directory.empty() ? std::string("the working directory") : std::string(directory);
+}
+
+// "A", "A or B", "A, B or C" (with `last_joint` " or " or " and ").
+std::string listed(const std::vector<std::string>& items, std::string_view last_joint) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text.append(i + 1 == items.size() ? last_joint : ", ");
+    text.append(items[i]);
+  }
+  return text;
+}
+
+std::vector<std::string> directory_texts(const std::vector<std::string>& directories) {
+  std::vector<std::string> texts;
+  for (const std::string& directory : directories) texts.push_back(directory_text(directory));
+  return texts;
+}
+
 }  // namespace
 
 std::string profile_name_missing() {
@@ -26,6 +46,33 @@ std::string profile_missing(std::string_view name_or_path) {
   return make("Error 1002: Profile ", name_or_path, " is missing...");
 }
 std::string invalid_path_usage() { return "Sorry, invalid Path-Usage..."; }
+
+std::string looked_in(const std::vector<std::string>& directories) {
+  return "looked in " + listed(directory_texts(directories), " and ");
+}
+std::string looked_in_path_file_directory(const std::vector<std::string>& directories,
+                                          std::string_view path_file) {
+  return looked_in(directories) + ", as " + std::string(path_file) + " has it";
+}
+std::string looked_in_standard_directories(const std::vector<std::string>& directories,
+                                           std::string_view path_file) {
+  return looked_in(directories) + " (there is no " + std::string(path_file) + ")";
+}
+std::string name_leaves_directory() {
+  return "a name with '/' is not looked for in the custom-sensor directory";
+}
+std::string path_usage_refused(std::string_view found_in,
+                               const std::vector<std::string>& accepted,
+                               std::string_view other) {
+  std::vector<std::string> alternatives = accepted;
+  if (!other.empty()) alternatives.emplace_back(other);
+  return "found in " + directory_text(found_in) +
+         ", but a profile is taken only from a directory ending in ExeXml\\: " +
+         listed(alternatives, " or ");
+}
+std::string directory_of_path_file(std::string_view path_file) {
+  return make("one that ", path_file, " leads to");
+}
 
 std::string invalid_parameters(std::string_view profile_name) {
   return make("Error 1003: Invalid Parameter(s) at ", profile_name, " found...");
@@ -106,6 +153,16 @@ std::string item_identification_missing() {
 std::string invalid_sensor_allocation() { return "Error 1029: Invalid Sensor-Allocation..."; }
 std::string global_sensor_not_found(std::string_view second_argument) {
   return make("Error 1030: Global Sensor ", second_argument, " not found...");
+}
+
+std::string unknown_item(std::string_view item_name) {
+  return make("Error 1027: Unknown Item ", item_name,
+              " - the item is RFC-Open Time, Processing Time, RFC-Close Time or Response "
+              "Time, in ITEM= with a ':' for each blank (ITEM=Response:Time)");
+}
+std::string channels_beyond_limit(std::size_t limit, std::size_t channels) {
+  return " (PRTG shows at most " + std::to_string(limit) + " of these " +
+         std::to_string(channels) + " channels)";
 }
 
 // The settings messages show what they quote of the file through visible_text(): a bad byte

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolvameno::msg {
 
@@ -15,6 +16,26 @@ namespace kolvameno::msg {
 std::string profile_name_missing();                          // 1001
 std::string profile_missing(std::string_view name_or_path);  // 1002
 std::string invalid_path_usage();                            // "Sorry, invalid Path-Usage..."
+
+// Their reasons (Failure::reason). A directory is named as the sensor took it, ending in '\';
+// the empty one is the working directory.
+// "looked in A, B and C": every directory the profile was looked for in, in that order.
+std::string looked_in(const std::vector<std::string>& directories);
+// The same, the first of them named by the path file `path_file`.
+std::string looked_in_path_file_directory(const std::vector<std::string>& directories,
+                                          std::string_view path_file);
+// The same, without a path file `path_file`.
+std::string looked_in_standard_directories(const std::vector<std::string>& directories,
+                                           std::string_view path_file);
+// A name that the custom-sensor directory does not take ('/' would lead out of it).
+std::string name_leaves_directory();
+// Where a refused profile was found, and the directories that would have been accepted
+// (each ending in "ExeXml\"), with `other` as the last alternative when it is not empty.
+std::string path_usage_refused(std::string_view found_in,
+                               const std::vector<std::string>& accepted,
+                               std::string_view other);
+// That alternative without a path file: "one that " + path_file + " leads to".
+std::string directory_of_path_file(std::string_view path_file);
 
 // System profile.
 std::string invalid_parameters(std::string_view profile_name);  // 1003
@@ -52,6 +73,11 @@ std::string server_listing_missing();                               // 1025
 std::string item_identification_missing();                          // 1026
 std::string invalid_sensor_allocation();                            // 1029
 std::string global_sensor_not_found(std::string_view second_argument);  // 1030
+
+// Item run, strict PRTG mode.
+std::string unknown_item(std::string_view item_name);  // 1027, naming the four items
+// What a text says past PRTG's channel limit: " (PRTG shows at most 50 of these 51 channels)".
+std::string channels_beyond_limit(std::size_t limit, std::size_t channels);
 
 // Installation settings (Kolvameno.cfg beside the executable); each names the file it read.
 std::string settings_unreadable(std::string_view file);                                // 1090

@@ -1,5 +1,8 @@
 #include "report/report.h"
 
+#include <algorithm>
+
+#include "report/messages.h"
 #include "report/xml_text.h"
 
 namespace kolvameno {
@@ -34,7 +37,14 @@ Report::Report(const ReportStyle& style, ReportOutput& output)
 
 // What may still be appended.
 std::size_t Report::room() const {
-  const std::size_t limit = text_open_ ? kDocumentCapacity - kClosingRoom : kDocumentCapacity;
+  std::size_t limit = kDocumentCapacity;
+  if (text_open_) {
+    limit -= kClosingRoom;
+    // PRTG keeps no more of a text; the note that end_text() adds is kept free.
+    if (strict_prtg_) {
+      limit = std::min(limit, text_start_ + kPrtgTextLimit - text_note_.size());
+    }
+  }
   return document_.size() < limit ? limit - document_.size() : 0;
 }
 
@@ -47,15 +57,26 @@ std::string Report::document_form(std::string_view text, std::size_t limit) cons
   return std::string(text.substr(0, limit));
 }
 
-// The content becomes `head`, the message and kErrorTail. A message too long for the
-// document is cut, never the frame: the monitoring host must still read a whole document.
-void Report::set_with_message(std::string_view head, std::string_view message) {
+// In the strict PRTG mode, past kPrtgChannelLimit channels of the document: the note that
+// PRTG shows only so many (as document text: it holds nothing to escape).
+std::string Report::channel_note() const {
+  if (!strict_prtg_ || channel_names_.count() <= kPrtgChannelLimit) return {};
+  return msg::channels_beyond_limit(kPrtgChannelLimit, channel_names_.count());
+}
+
+// The content becomes `head`, the message, `note` and kErrorTail. A message too long for the
+// document (or, in the strict PRTG mode, for PRTG's text) is cut, never the frame or the
+// note: the monitoring host must still read a whole document.
+void Report::set_with_message(std::string_view head, std::string_view message,
+                              std::string_view note) {
+  std::size_t limit = kDocumentCapacity - head.size() - note.size() - kErrorTail.size();
+  if (strict_prtg_) limit = std::min(limit, kPrtgTextLimit - note.size());
   // The message may be a view of the document itself: it is copied before the content goes.
-  const std::string text =
-      document_form(message, kDocumentCapacity - head.size() - kErrorTail.size());
+  const std::string text = document_form(message, limit);
   clear_document();
   append_raw(head);
   append_raw(text);
+  append_raw(note);
   append_raw(kErrorTail);
 }
 
@@ -68,16 +89,21 @@ void Report::append_document(std::string_view text) { append_raw(document_form(t
 
 void Report::begin_document() {
   clear_document();
+  channel_names_.clear();
   append_raw(dialect_.document_head);
 }
 
 void Report::begin_text() {
   append_raw(dialect_.text_head);
+  text_start_ = document_.size();
+  text_note_ = channel_note();
   text_open_ = true;
 }
 
 void Report::end_text() {
   text_open_ = false;
+  append_raw(text_note_);
+  text_note_.clear();
   append_raw(dialect_.text_tail);
   if (!dialect_.keeps_text) clear_document();
 }
@@ -85,21 +111,26 @@ void Report::end_text() {
 void Report::end_document() { append_raw(dialect_.document_tail); }
 
 void Report::set_error_document(std::string_view message) {
-  set_with_message(kErrorHead, message);
+  // A document of its own: the channels printed before are not part of it.
+  channel_names_.clear();
+  set_with_message(kErrorHead, message, {});
 }
 
 void Report::set_error_ending(std::string_view message) {
-  set_with_message(kErrorEndingHead, message);
+  set_with_message(kErrorEndingHead, message, channel_note());
 }
 
 void Report::add_channel(std::string_view key, std::string_view label, std::string_view value,
-                         std::string_view unit) {
+                         std::string_view unit, bool warning) {
   ++channel_counter_;
-  const std::string label_text = document_form(label);
+  // PRTG keeps one channel per name; a second one of the same name would take the first's
+  // place.
+  const std::string name = strict_prtg_ ? channel_names_.unique(label) : std::string(label);
+  const std::string label_text = document_form(name);
   const std::string value_text = document_form(value);
   const std::string unit_text = document_form(unit);
-  const ChannelText channel{key, label_text, value_text, unit_text,
-                            selected_channel_ == channel_counter_};
+  const ChannelText channel{key,       label_text, value_text, unit_text,
+                            selected_channel_ == channel_counter_, strict_prtg_ && warning};
   append_raw(dialect_.channel(channel));
 }
 
@@ -108,13 +139,14 @@ void Report::print_document(std::string_view tail) {
   if (!tail.empty()) output_.print(tail);
 }
 
+std::string Report::failure_text(const Failure& failure) const {
+  if (!strict_prtg_ || failure.reason.empty()) return failure.message;
+  return failure.message + " - " + failure.reason;
+}
+
 int Report::report_failure(const Failure& failure) {
   if (failure.unreadable_file) tell_unreadable_file(failure.reason);
-  if (strict_prtg_ && !failure.reason.empty()) {
-    set_error_document(failure.message + " - " + failure.reason);
-  } else {
-    set_error_document(failure.message);
-  }
+  set_error_document(failure_text(failure));
   print_document();
   return kFailureExitCode;
 }

@@ -11,6 +11,10 @@
 // document is shortened inside its element, never the frame, so a document always ends
 // whole. Texts go into it unchanged, in the strict PRTG mode as XML character data
 // (report/xml_text.h), never cut inside an escape.
+//
+// The strict PRTG mode also holds each document to what PRTG takes of it: channel names
+// unique within the document, no text element longer than kPrtgTextLimit, and past
+// kPrtgChannelLimit channels a text that says that PRTG shows only so many.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/channel_names.h"
 #include "report/dialect.h"
 #include "report/failure.h"
 #include "report/report_output.h"
@@ -26,6 +31,12 @@
 namespace kolvameno {
 
 inline constexpr std::size_t kDocumentCapacity = 4095;
+
+// PRTG keeps the first 2,000 characters of a text, and shows at most 50 channels of a
+// sensor. The text is bounded in bytes as written (an escape, a UTF-8 character counts as
+// its bytes), so it never has more characters than that.
+inline constexpr std::size_t kPrtgTextLimit = 2000;
+inline constexpr std::size_t kPrtgChannelLimit = 50;
 
 class Report {
  public:
@@ -38,10 +49,14 @@ class Report {
   // one well-formed document and nothing else, so that PRTG reads every check: texts go into
   // it escaped, 8-bit characters as UTF-8; console lines (the SapRfc.Ini line and the RFC
   // error report among them) go to standard error, the RFC error report also as an error
-  // document. Without it the output is as it has always been, byte for byte.
+  // document; a failure's text carries its reason, a failed system's channel PRTG's warning.
+  // Without it the output is as it has always been, byte for byte.
   bool strict_prtg() const { return strict_prtg_; }
 
   // The document as plain text. append_document() takes a text (a text element's content).
+  // clear_document() empties the text that is printed next; the document it belongs to goes
+  // on (an item run prints its document piece by piece) until begin_document() or an error
+  // document begins the next.
   const std::string& document_text() const { return document_; }
   void clear_document();
   void append_document(std::string_view text);
@@ -49,30 +64,39 @@ class Report {
   // The frame, in the dialect of the style (report/dialect.h).
   void begin_document();  // PRTG XML: the content becomes "\n<Prtg>\n"; text dialects: emptied
   void begin_text();      // PRTG XML: "\n<Text>"; text dialects: "\n# "
-  void end_text();        // PRTG XML: "</Text>\n"; "Ferrask" with a selected channel: emptied
+  // PRTG XML: "</Text>\n"; "Ferrask" with a selected channel: emptied. In the strict PRTG
+  // mode a text that follows more than kPrtgChannelLimit channels of its document ends with
+  // the note that PRTG shows at most that many.
+  void end_text();
   void end_document();    // PRTG XML: "\n</Prtg>\n"; text dialects: "\n"
 
   // Replaces the content by the error document carrying `message` (the same in every mode).
   void set_error_document(std::string_view message);
 
   // Replaces the content by the end of a PRTG document whose head is already printed (an
-  // item run's), carrying an error: "\n<Error>1</Error>\n<Text>", `message`,
-  // "</Text>\n</Prtg>\n". Only the strict PRTG mode ends an item run so.
+  // item run's), carrying an error: "\n<Error>1</Error>\n<Text>", `message` (and the note
+  // of end_text()), "</Text>\n</Prtg>\n". Only the strict PRTG mode ends an item run so.
   void set_error_ending(std::string_view message);
 
   // Appends one channel in the dialect. An empty `key` takes the label as the channel's name.
   // Counts every call (channel_counter()), also one that appends nothing: in "Ferrask" with a
-  // selected channel only the channel of that number appends its value.
+  // selected channel only the channel of that number appends its value. In the strict PRTG
+  // mode a label that the document already has gets a number (report/channel_names.h), and
+  // `warning` puts the channel into PRTG's warning state; in the other modes neither is
+  // written.
   void add_channel(std::string_view key, std::string_view label, std::string_view value,
-                   std::string_view unit);
+                   std::string_view unit, bool warning = false);
   // The number of add_channel calls of this report; the first channel is number 1.
   int channel_counter() const { return channel_counter_; }
 
   // Prints the document as it stands, followed by `tail`.
   void print_document(std::string_view tail = {});
 
-  // Replaces the document by the error document with the failure's message and prints it:
-  // in the strict PRTG mode the message completed by the failure's reason, after " - ". The
+  // The text of `failure` as this report's error document carries it: its message, in the
+  // strict PRTG mode completed by its reason after " - ".
+  std::string failure_text(const Failure& failure) const;
+
+  // Replaces the document by the error document with the failure's text and prints it. The
   // reason of a file that cannot be read at all is told besides (tell_unreadable_file).
   // Returns kFailureExitCode, for the run to end with.
   int report_failure(const Failure& failure);
@@ -97,7 +121,9 @@ class Report {
   std::size_t room() const;
   void append_raw(std::string_view text);
   std::string document_form(std::string_view text, std::size_t limit = std::string::npos) const;
-  void set_with_message(std::string_view head, std::string_view message);
+  std::string channel_note() const;
+  void set_with_message(std::string_view head, std::string_view message,
+                        std::string_view note);
 
   const Dialect& dialect_;
   const std::optional<int> selected_channel_;
@@ -105,7 +131,10 @@ class Report {
   ReportOutput& output_;
   std::string document_;
   bool text_open_ = false;
+  std::size_t text_start_ = 0;  // where the open text element's content begins
+  std::string text_note_;       // what end_text() adds to the open text element
   int channel_counter_ = 0;
+  ChannelNames channel_names_;  // of the document, kept in the strict PRTG mode
 };
 
 }  // namespace kolvameno

@@ -31,6 +31,13 @@ std::string_view measurement_label(Measurement measurement) {
   return names_of(measurement).label;
 }
 
+std::optional<Measurement> measurement_named(std::string_view item_name) {
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (kNames[i].label == item_name) return static_cast<Measurement>(i);
+  }
+  return std::nullopt;
+}
+
 ChannelReport::ChannelReport(Report& report, std::string destination)
     : report_(report), destination_(std::move(destination)) {}
 
@@ -48,14 +55,17 @@ void ChannelReport::add_time(Measurement measurement, std::int32_t milliseconds)
   report_.add_channel(names.key, names.label, format_milliseconds(milliseconds), kTimeUnit);
 }
 
-ItemReport::ItemReport(Report& report, std::string item_name, std::string display_name)
-    : report_(report), item_name_(std::move(item_name)), display_name_(std::move(display_name)) {}
+ItemReport::ItemReport(Report& report, std::string_view item_name, std::string display_name)
+    : report_(report),
+      item_(measurement_named(item_name)),
+      display_name_(std::move(display_name)) {}
 
 void ItemReport::add_time(Measurement measurement, std::int32_t milliseconds) {
-  if (item_name_ != measurement_label(measurement)) return;
+  if (item_ != measurement || item_found_) return;
   item_found_ = true;
   report_.clear_document();
-  report_.add_channel("", display_name_, format_milliseconds(milliseconds), kTimeUnit);
+  report_.add_channel("", display_name_, format_milliseconds(milliseconds), kTimeUnit,
+                      failed_);
   report_.print_document();
   report_.flush();
   report_.clear_document();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ enum class Measurement { RfcOpen, Processing, RfcClose, Response };
 // The channel label of a measurement ("RFC-Open Time", "Processing Time", "RFC-Close
 // Time", "Response Time"), which is also the item name that selects it.
 std::string_view measurement_label(Measurement measurement);
+
+// The measurement whose label is `item_name` exactly (in this case), or nothing.
+std::optional<Measurement> measurement_named(std::string_view item_name);
 
 class TimeReport {
  public:
@@ -46,23 +50,28 @@ class ChannelReport final : public TimeReport {
   const std::string destination_;
 };
 
-// The item run's, for one system: only the time of the item (the names are compared
-// exactly), as a channel labelled with the system's display name without a key, printed at
-// once; the document is empty before and after. The call writes no text element: the item
-// run's document holds only its items and its summary.
+// The item run's, for one system: only the time of the item (measurement_named), once, as a
+// channel labelled with the system's display name without a key, printed at once; the
+// document is empty before and after. The call writes no text element: the item run's
+// document holds only its items and its summary.
 class ItemReport final : public TimeReport {
  public:
-  ItemReport(Report& report, std::string item_name, std::string display_name);
+  ItemReport(Report& report, std::string_view item_name, std::string display_name);
   void call_succeeded(std::string_view, bool) override {}
   void add_time(Measurement measurement, std::int32_t milliseconds) override;
+
+  // The system failed: the channel that follows carries the warning (in the strict PRTG
+  // mode, Report::add_channel).
+  void mark_failed() { failed_ = true; }
 
   // Whether the item's channel was printed.
   bool item_found() const { return item_found_; }
 
  private:
   Report& report_;
-  const std::string item_name_;
+  const std::optional<Measurement> item_;
   const std::string display_name_;
+  bool failed_ = false;
   bool item_found_ = false;
 };
 

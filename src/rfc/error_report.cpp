@@ -30,32 +30,12 @@ std::string_view record_text(const char* field, std::size_t size) {
                                      : size);
 }
 
-// The library's last error, as the report shows it.
-struct LastError {
-  std::string operation;
-  std::string key;
-  std::string status;
-  std::string message;
-  std::string internal_status;
-};
-
-LastError last_error(const char* operation) {
-  RfcErrorInfo info;
-  std::memset(&info, 0, sizeof info);  // what the library leaves unfilled prints as empty
-  RfcLastError(&info);
-  return {operation ? operation : "",
-          std::string(record_text(info.key, sizeof info.key)),
-          std::string(record_text(info.status, sizeof info.status)),
-          std::string(record_text(info.message, sizeof info.message)),
-          std::string(record_text(info.internal_status, sizeof info.internal_status))};
-}
-
 // "RFC error", the key/value lines and an empty line; the last error is asked for once the
 // failed operation is printed.
-LastError print_report(Report& report, const char* operation) {
+RfcErrorText print_report(Report& report, const char* operation) {
   report.print_console("RFC error\n");
   report.print_console(key_value_line("operation/code", operation ? operation : ""));
-  const LastError error = last_error(operation);
+  const RfcErrorText error = rfc_last_error();
   report.print_console(key_value_line("key", error.key));
   report.print_console(key_value_line("status", error.status));
   report.print_console(key_value_line("message", error.message));
@@ -65,8 +45,9 @@ LastError print_report(Report& report, const char* operation) {
 }
 
 // The report in one line, as the strict PRTG mode's error document carries it.
-std::string document_message(const LastError& error) {
-  return "RFC error - operation/code: " + error.operation + ", key: " + error.key +
+std::string document_message(const char* operation, const RfcErrorText& error) {
+  return "RFC error - operation/code: " + std::string(operation ? operation : "") +
+         ", key: " + error.key +
          ", status: " + error.status + ", message: " + error.message +
          ", internal status: " + error.internal_status;
 }
@@ -97,18 +78,28 @@ extern "C" void library_error_handler(const char* operation) {
 
 }  // namespace
 
+RfcErrorText rfc_last_error() {
+  RfcErrorInfo info;
+  std::memset(&info, 0, sizeof info);  // what the library leaves unfilled reads as empty
+  RfcLastError(&info);
+  return {std::string(record_text(info.key, sizeof info.key)),
+          std::string(record_text(info.status, sizeof info.status)),
+          std::string(record_text(info.message, sizeof info.message)),
+          std::string(record_text(info.internal_status, sizeof info.internal_status))};
+}
+
 void report_rfc_error(Report& report, const char* operation) {
   // The close below could in principle land here again; the first report then only ends.
   if (!registration.reporting) {
     registration.reporting = true;
-    const LastError error = print_report(report, operation);
+    const RfcErrorText error = print_report(report, operation);
     if (report.strict_prtg()) {
       // The report went to standard error; PRTG gets it as an error document, or as the
       // error that ends the document an item run has begun.
       if (registration.item_run) {
-        report.set_error_ending(document_message(error));
+        report.set_error_ending(document_message(operation, error));
       } else {
-        report.set_error_document(document_message(error));
+        report.set_error_document(document_message(operation, error));
       }
       report.print_document();
     }

@@ -1,9 +1,21 @@
 // The RFC error report: the library's last error among the console lines, then exit code 1.
 #pragma once
 
+#include <string>
+
 #include "report/report.h"
 
 namespace kolvameno {
+
+// The library's last error (RfcLastError), each text read no further than its field; a
+// text the library leaves unfilled is empty, all four before the library's first failure.
+struct RfcErrorText {
+  std::string key;
+  std::string status;
+  std::string message;
+  std::string internal_status;
+};
+RfcErrorText rfc_last_error();
 
 // Prints "RFC error", the failed operation and the library's last error as console lines of
 // `report`, closes every connection and ends the process with exit code 1. It is what the

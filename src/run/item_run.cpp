@@ -9,6 +9,7 @@
 #include "base/platform/clock.h"
 #include "base/platform/files.h"
 #include "config/system_profile.h"
+#include "report/messages.h"
 #include "report/time_report.h"
 #include "run/keywords.h"
 #include "run/run_state.h"
@@ -32,6 +33,9 @@ struct ItemRun {
   DisplayNameMode display_name_mode;
   CallStructures structures;  // installed at the first check, kept for the later ones
   ItemCounts counts;
+  // In the strict PRTG mode: what the first failed system said, after its entry
+  // ("DEV.P00: Error 1011: RFC-Open for DEV failed ! - ..."); the summary tells it.
+  std::string first_failure;
 };
 
 // The eight time characters of the start-up line "* hh:mm:ss SAP ...".
@@ -85,6 +89,26 @@ const char* state_of(bool failed, bool run_ok, bool item_found) {
   return "Processed";
 }
 
+// What the failed system said first: its profile, its open or its check, as the single run
+// would have said it.
+std::string failure_message(const MaybeFailure& profile_failure, const SystemResult& result,
+                            const SystemProfile& profile, const Report& report) {
+  if (profile_failure) return report.failure_text(*profile_failure);
+  if (!result.opened) return open_failure_message(profile, report);
+  if (result.check) return check_failure_message(*result.check);
+  return {};
+}
+
+// The check gives the open and processing times only when it succeeds. A failed system
+// reports them all the same in the strict PRTG mode, where its channel carries the warning
+// that tells PRTG of the failure: as the run measured them, the open to its return, the
+// processing from there to the end of the check (what it took to fail, or nothing when the
+// system was not checked).
+void add_times_of_failed_check(const SystemResult& result, TimeReport& times) {
+  times.add_time(Measurement::RfcOpen, result.open_clock - result.start_clock);
+  times.add_time(Measurement::Processing, result.call_clock - result.open_clock);
+}
+
 // One listed system: profile, open, check, close, the item's channel and the counters. An
 // entry without a profile that can be opened is only taken.
 void run_system(const std::string& entry, ItemRun& run) {
@@ -97,8 +121,9 @@ void run_system(const std::string& entry, ItemRun& run) {
 
   // Every field starts empty for each system: nothing of the previous profile carries over.
   SystemProfile profile;
-  // In the item run a profile failure marks the system failed; its message is not shown,
-  // but a profile that cannot be read at all is told of, as the single run tells it.
+  // In the item run a profile failure marks the system failed; its message is shown only as
+  // the strict PRTG mode's first failure, but a profile that cannot be read at all is told
+  // of, as the single run tells it.
   const MaybeFailure profile_failure =
       read_system_profile(*file, kItemRunPieceWidth, entry, run.password_key, profile);
   file.reset();
@@ -123,8 +148,18 @@ void run_system(const std::string& entry, ItemRun& run) {
   ItemReport item(run.report, state.item_name, display);
   const SystemResult result = check_system(profile, steps, run.report, run.structures, item);
   if (!result.opened || (result.check && !result.check->ok())) failed = true;
+  const bool rfc_failure = failed || !result.ok();
+  if (rfc_failure) item.mark_failed();
   // Close and response times are reported for failed systems too.
   add_closing_times(result, item);
+  if (rfc_failure && run.report.strict_prtg()) {
+    add_times_of_failed_check(result, item);
+    // Read now: the trace's last block is this system's.
+    if (run.first_failure.empty()) {
+      run.first_failure =
+          entry + ": " + failure_message(profile_failure, result, profile, run.report);
+    }
+  }
   const bool item_found = item.item_found();
 
   if (!failed && result.ok() && item_found) {
@@ -140,23 +175,36 @@ void run_system(const std::string& entry, ItemRun& run) {
   }
 }
 
-int end_item_run(Report& report, const ItemCounts& counts) {
+// The summary and the document's end; the exit code. In the strict PRTG mode the summary
+// tells the first failure, and a run in which systems failed and none was processed ends
+// its document with an error, exit code 2: PRTG shows the sensor down, not green.
+int end_item_run(Report& report, const ItemRun& run) {
   const RunState& state = run_state();
-  // The summary is all the document holds.
-  report.clear_document();
-  report.begin_text();
-  report.append_document("(***) " + state.item_name +
-                         ": NoSystems=" + std::to_string(counts.systems) +
-                         ", Processed=" + std::to_string(counts.processed) +
-                         ", Failed=" + std::to_string(counts.failed));
-  report.end_text();
-  report.end_document();
-  report.print_document("\n");
+  const ItemCounts& counts = run.counts;
+  std::string summary = "(***) " + state.item_name +
+                        ": NoSystems=" + std::to_string(counts.systems) +
+                        ", Processed=" + std::to_string(counts.processed) +
+                        ", Failed=" + std::to_string(counts.failed);
+  if (!run.first_failure.empty()) summary += " - " + run.first_failure;
+  int exit_code = 0;
+  if (report.strict_prtg() && counts.processed == 0 && counts.failed > 0) {
+    report.set_error_ending(summary);
+    report.print_document();
+    exit_code = kFailureExitCode;
+  } else {
+    // The summary is all the document holds.
+    report.clear_document();
+    report.begin_text();
+    report.append_document(summary);
+    report.end_text();
+    report.end_document();
+    report.print_document("\n");
+  }
   if (state.console_echo) {
     report.print_console("\n* " + platform::time_of_day() + " SAP " + kProgramName +
                          " now processed...\n");
   }
-  return 0;
+  return exit_code;
 }
 
 }  // namespace
@@ -165,8 +213,13 @@ int run_items(const SystemListing& listing, const Settings& settings, ReportOutp
   RunState& state = run_state();
   take_parameter_text(state);
   Report report(report_style_of(state, settings), output);
+  // The strict PRTG mode does not check systems for an item no system can report: a sensor
+  // without channels that PRTG would show green.
+  if (report.strict_prtg() && !measurement_named(state.item_name)) {
+    return report.report_failure(Failure{msg::unknown_item(state.item_name)});
+  }
   print_preamble(report);
-  ItemRun run{report, settings.password_key, listing.display_name_mode, {}, {}};
+  ItemRun run{report, settings.password_key, listing.display_name_mode, {}, {}, {}};
   // The entries are taken by moving through the list: each system costs the same, however
   // long the list is. A last entry without its '#' is still an entry.
   const std::string& systems = listing.systems;
@@ -177,7 +230,7 @@ int run_items(const SystemListing& listing, const Settings& settings, ReportOutp
     run_system(systems.substr(position, end - position), run);
     position = end + 1;
   }
-  return end_item_run(report, run.counts);
+  return end_item_run(report, run);
 }
 
 }  // namespace kolvameno

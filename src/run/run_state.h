@@ -27,6 +27,9 @@ struct RunState {
   std::string second_argument;
 
   bool console_echo = false;  // progress lines "* ..." besides the result document
+  // A trial from a console ('@' in the typed parameter text): in PRTG mode the profile is
+  // opened where it is named, and a failed open shows the library's reason.
+  bool console_trial = false;
   bool item_mode = false;     // an item run over listed systems
   std::string item_name;      // the measurement an item run reports, from "ITEM=" or the listing
 

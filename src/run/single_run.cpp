@@ -6,9 +6,8 @@
 #include "base/platform/clock.h"
 #include "base/platform/files.h"
 #include "base/platform/held_file.h"
-#include "report/messages.h"
+#include "base/rfc_files.h"
 #include "report/time_report.h"
-#include "rfc/trace_diagnosis.h"
 #include "run/keywords.h"
 #include "run/run_state.h"
 #include "run/system_check.h"
@@ -66,15 +65,9 @@ int run_single_system(const SystemProfile& profile, const Settings& settings,
   CallStructures structures;
   const SystemResult result = check_system(profile, steps, report, structures, times);
   if (!result.opened) {
-    // In the strict PRTG mode the message says why, as the check's messages do: the trace
-    // diagnosis names the library's last error.
-    std::string message = msg::rfc_open_failed(profile.destination);
-    if (report.strict_prtg()) message += diagnose_trace();
-    return report.report_failure(Failure{message});
+    return report.report_failure(Failure{open_failure_message(profile, report)});
   }
-  if (!result.ok()) {
-    return report.report_failure(Failure{result.check->error_text + diagnose_trace()});
-  }
+  if (!result.ok()) return report.report_failure(Failure{check_failure_message(*result.check)});
 
   add_closing_times(result, times);
   report.end_document();

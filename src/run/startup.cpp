@@ -54,8 +54,7 @@ ProfileRequest profile_request(const RunState& state, const CommandLine& command
   ProfileRequest request;
   request.directory_part = command_line.directory_part;
   request.profile_name = state.profile_name;
-  request.in_custom_sensor_directory =
-      output_mode == OutputMode::ExeXml && !has_trial_mark(state);
+  request.in_custom_sensor_directory = output_mode == OutputMode::ExeXml && !state.console_trial;
   // A listing may hold far more than a system profile.
   if (state.item_mode) request.size_limit = kListingSizeLimit;
   return request;
@@ -104,6 +103,7 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
   }
   state.profile_name = std::move(base_name);
   state.console_echo = has_echo_mark(state);
+  state.console_trial = has_trial_mark(state);
   return std::nullopt;
 }
 

@@ -2,8 +2,10 @@
 
 #include "base/platform/clock.h"
 #include "base/secret.h"
+#include "report/messages.h"
 #include "rfc/connection.h"
 #include "rfc/error_report.h"
+#include "rfc/trace_diagnosis.h"
 #include "run/keywords.h"
 #include "run/run_state.h"
 
@@ -17,6 +19,17 @@ SystemProfile with_overrides(const SystemProfile& profile, const RunState& state
   if (auto host = connection_override(state, kHostOverride)) opened.hostname = std::move(*host);
   if (auto number = connection_override(state, kNumberOverride)) opened.sysnr = std::move(*number);
   return opened;
+}
+
+// The console line of a failed open in a trial from a console: the library's own words, so
+// that a wrong password, an unreachable host and an SDK that cannot be loaded read apart.
+void print_open_failure(Report& report, const SystemProfile& profile) {
+  const RfcErrorText error = rfc_last_error();
+  const std::string why = error.key.empty() && error.message.empty()
+                              ? std::string("the RFC library names no error")
+                              : "key: " + error.key + ", message: " + error.message;
+  report.print_console("* " + platform::time_of_day() + " RFC-Open for " + profile.destination +
+                       " failed - " + why + "\n");
 }
 
 }  // namespace
@@ -35,8 +48,9 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
   SystemProfile opened = with_overrides(profile, state);
   const RfcHandle handle = open_connection(opened, report);
   wipe(opened.password);
-  const std::int32_t open_clock = platform::elapsed_ms();
+  result.open_clock = platform::elapsed_ms();
   result.opened = handle != 0;
+  if (!result.opened && state.console_trial) print_open_failure(report, profile);
 
   if (result.opened && steps.check_allowed) {
     CheckRequest request;
@@ -44,7 +58,7 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
     request.start = has_start_option(state);
     request.console_echo = state.console_echo;
     request.start_clock = result.start_clock;
-    request.open_clock = open_clock;
+    request.open_clock = result.open_clock;
     result.check = check_transaction(handle, request, structures, report, times);
   }
   result.call_clock = platform::elapsed_ms();
@@ -57,6 +71,16 @@ void add_closing_times(const SystemResult& result, TimeReport& times) {
   times.add_time(Measurement::RfcClose, platform::elapsed_ms() - result.call_clock);
   // Read after the close time was given: the response time covers that too.
   times.add_time(Measurement::Response, platform::elapsed_ms() - result.start_clock);
+}
+
+std::string open_failure_message(const SystemProfile& profile, const Report& report) {
+  std::string message = msg::rfc_open_failed(profile.destination);
+  if (report.strict_prtg()) message += diagnose_trace();
+  return message;
+}
+
+std::string check_failure_message(const CheckResult& check) {
+  return check.error_text + diagnose_trace();
 }
 
 }  // namespace kolvameno

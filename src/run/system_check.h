@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "check/transaction_check.h"
 #include "config/system_profile.h"
@@ -27,6 +28,7 @@ struct SystemResult {
   bool opened = false;               // the open returned a connection
   std::optional<CheckResult> check;  // when the transaction was checked
   std::int32_t start_clock = 0;      // before the RFC environment was installed
+  std::int32_t open_clock = 0;       // as soon as the open returned
   std::int32_t call_clock = 0;       // after the check, before the close
 
   bool ok() const { return check && check->ok(); }  // the run's status "OK"
@@ -36,12 +38,20 @@ struct SystemResult {
 // document, opens the connection with a copy of `profile` to which the parameter text's
 // host and system number overrides apply, takes the open clock, checks the transaction the
 // parameter text names (with the run's `structures`, its times to `times`), takes the call
-// clock and closes the connection, whatever the check's outcome.
+// clock and closes the connection, whatever the check's outcome. In a trial from a console
+// ('@') an open that fails is followed by a console line with the library's last error.
 SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps,
                           Report& report, CallStructures& structures, TimeReport& times);
 
 // Gives `times` the RFC-close time (from the call clock to now, the close done) and then the
 // response time, read once the close time is given: from the start clock to there.
 void add_closing_times(const SystemResult& result, TimeReport& times);
+
+// What a failed open says: Error 1011 for the profile's destination, in the strict PRTG
+// mode of `report` completed by its reason, the last error of the RFC trace.
+std::string open_failure_message(const SystemProfile& profile, const Report& report);
+
+// What a failed check says: its error text (Errors 1012 to 1015) and the trace diagnosis.
+std::string check_failure_message(const CheckResult& check);
 
 }  // namespace kolvameno

@@ -55,6 +55,7 @@ class ProfileLocation : public ::testing::Test {
   std::string locate(const std::string& directory_part = "") {
     request_.directory_part = directory_part;
     const MaybeFailure failure = locate_profile(request_, located_);
+    reason_ = failure ? failure->reason : "";
     if (failure) {
       EXPECT_EQ(located_.file, nullptr);
       return failure->message;
@@ -68,18 +69,29 @@ class ProfileLocation : public ::testing::Test {
   }
 
   std::string directory() const { return located_.directory; }
+  // The last failure's reason.
+  const std::string& reason() const { return reason_; }
   std::string path() const { return located_.path; }
 
   TempDirectory dir_;
   std::unique_ptr<WorkingDirectory> work_;
   ProfileRequest request_;
   LocatedProfile located_;  // closed before the directories go
+  std::string reason_;
 };
+
+// The standard directories as a message lists them, `last` before the last.
+std::string standard_directories(const std::string& last) {
+  return "\\Programme\\" + std::string(kExeXml) + ", \\Program Files\\" + kExeXml + last +
+         "\\Program Files (x86)\\" + kExeXml;
+}
 
 TEST_F(ProfileLocation, OutsideTheCustomSensorDirectoryOpensWhereTheCommandLineNamesIt) {
   request_.in_custom_sensor_directory = false;
   EXPECT_EQ(locate("C:\\Sensors\\"), "Error 1002: Profile C:\\Sensors\\SAP1.P00 is missing...");
+  EXPECT_EQ(reason(), "looked in C:\\Sensors\\");
   EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
+  EXPECT_EQ(reason(), "looked in the working directory");
   write("C:\\Sensors\\SAP1.P00");
   write("SAP1.P00");
   EXPECT_EQ(locate("C:\\Sensors\\"), "");  // no path-usage check
@@ -91,6 +103,8 @@ TEST_F(ProfileLocation, OutsideTheCustomSensorDirectoryOpensWhereTheCommandLineN
 
 TEST_F(ProfileLocation, StandardDirectoriesInTheirOrder) {
   EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
+  EXPECT_EQ(reason(), "looked in the working directory, " + standard_directories(" and ") +
+                          " (there is no C:\\PRTG_Path.Txt)");
   const std::string third = "\\Program Files (x86)\\" + std::string(kExeXml);
   write("C:" + third + "SAP1.P00");
   EXPECT_EQ(locate("C:\\Other\\"), "");  // the directory part is not used
@@ -108,6 +122,10 @@ TEST_F(ProfileLocation, WorkingDirectoryComesFirstAndIsRefused) {
   write("C:\\Programme\\" + std::string(kExeXml) + "SAP1.P00");
   write("SAP1.P00");
   EXPECT_EQ(locate(), "Sorry, invalid Path-Usage...");
+  EXPECT_EQ(reason(),
+            "found in the working directory, but a profile is taken only from a directory "
+            "ending in ExeXml\\: " +
+                standard_directories(", ") + " or one that C:\\PRTG_Path.Txt leads to");
 }
 
 TEST_F(ProfileLocation, PathFileWithTheInstallationRoot) {
@@ -156,6 +174,9 @@ TEST_F(ProfileLocation, PathFileWithoutQualifyingLineMeansTheDriveRoot) {
   write("C:\\SAP1.P00");
   EXPECT_EQ(locate(), "Sorry, invalid Path-Usage...");
   EXPECT_EQ(directory(), "\\");
+  EXPECT_EQ(reason(),
+            "found in \\, but a profile is taken only from a directory ending in ExeXml\\: "
+            "\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\ or \\Custom Sensors\\ExeXml\\");
   write("C:\\Custom Sensors\\ExeXml\\SAP1.P00");
   EXPECT_EQ(locate(), "");
   EXPECT_EQ(directory(), "\\Custom Sensors\\ExeXml\\");
@@ -166,6 +187,10 @@ TEST_F(ProfileLocation, PathFileStopsTheSearch) {
   write("C:\\Program Files\\" + std::string(kExeXml) + "SAP1.P00");
   write("SAP1.P00");
   EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
+  // In the order of the search: below the PathFile's directory, then the directory itself.
+  EXPECT_EQ(reason(), "looked in D:\\PRTG\\" + std::string(kExeXml) +
+                          ", D:\\PRTG\\Custom Sensors\\ExeXml\\ and D:\\PRTG\\, as "
+                          "C:\\PRTG_Path.Txt has it");
 }
 
 // As Windows editors save a PathFile: a byte-order mark in front and blanks or tabs at a
@@ -217,6 +242,7 @@ TEST_F(ProfileLocation, NameCannotLeaveTheCustomSensorDirectory) {
   write("C:\\Secret.P00");
   request_.profile_name = "../../../../Secret.P00";
   EXPECT_EQ(locate(), "Error 1002: Profile ../../../../Secret.P00 is missing...");
+  EXPECT_EQ(reason(), "a name with '/' is not looked for in the custom-sensor directory");
 }
 
 }  // namespace

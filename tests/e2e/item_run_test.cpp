@@ -54,6 +54,7 @@ using kvtest::item_summary;
 using kvtest::kItemRunHead;
 using kvtest::masked;
 using kvtest::xml_channel;
+using kvtest::xml_warned_channel;
 
 constexpr const char* kStartupLine = "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n";
 constexpr const char* kCheckLine = "* Kolvam   Checking TranId: >SU01<\n";
@@ -94,7 +95,8 @@ class ItemRun : public ::testing::Test {
     install_.write_file(directory + listing_name, listing);
   }
 
-  // Runs the sensor; an item run always ends with 0 and writes nothing to standard error.
+  // Runs the sensor; an item run ends with 0 unless an error document ends it, and writes
+  // nothing to standard error.
   std::string run(const std::vector<std::string>& arguments, int exit_code = 0) {
     const RunResult result = install_.sensor(arguments);
     EXPECT_EQ(result.exit_code, exit_code) << result.out;
@@ -239,6 +241,67 @@ TEST_F(ItemRun, OnlyEntriesWithoutProfilesGiveAnEmptyRun) {
   lay_out("Dravilon.Prf", "# Gsng: ------------NONE.P00##OTHER.P00#\n");
   EXPECT_EQ(run({"SAP1", "ITEM=Response:Time,TRANID=SU01"}),
             console(std::string(kItemRunHead) + item_summary("Response Time", 3, 0, 0)));
+}
+
+// The strict PRTG mode: what PRTG shows must be true of every system.
+class StrictItemRun : public ItemRun {
+ protected:
+  void SetUp() override { install_.write_settings("Strict=Yes\n"); }
+};
+
+// PRD answers, DEV refuses the logon, FLR's transaction fails: their channels are in
+// PRTG's warning state, and the text says why the first of them failed.
+TEST_F(StrictItemRun, WarnsOfEachFailedSystemAndSaysWhy) {
+  lay_out("Dravilon.Prf", "# Gsng: ------------PRD.P00#DEV.P00#FLR.P00#\n");
+  EXPECT_EQ(run({"SAP1", "ITEM=Response:Time,TRANID=SU01"}),
+            console(std::string(kItemRunHead) + xml_channel("PRD.P00") +
+                    xml_warned_channel("DEV.P00") + xml_warned_channel("FLR.P00") +
+                    "\n<Text>(***) Response Time: NoSystems=3, Processed=1, Failed=2 - DEV.P00: "
+                    "Error 1011: RFC-Open for DEV failed ! - Name or password is incorrect "
+                    "(repeat logon)</Text>\n\n</Prtg>\n\n"));
+}
+
+// A wrong line in Rfc32.cfg fails every logon: no system is processed, and the document
+// ends in an error that names the line, exit code 2.
+TEST_F(StrictItemRun, ARunWithoutAProcessedSystemEndsInAnError) {
+  lay_out("Dravilon.Prf", "# Gsng: ------------PRD.P00#QAS.P00#\n");
+  install_.write_library_settings("CallTimeout=500\n");
+  const std::string out = run({"SAP1", "ITEM=RFC-Open:Time,TRANID=SU01"}, 2);
+  const std::string begin = console(std::string(kItemRunHead) + xml_warned_channel("PRD.P00") +
+                                    xml_warned_channel("QAS.P00") +
+                                    "\n<Error>1</Error>\n<Text>(***) RFC-Open Time: "
+                                    "NoSystems=2, Processed=0, Failed=2 - PRD.P00: Error 1011: "
+                                    "RFC-Open for PRD failed ! - ");
+  EXPECT_EQ(out.substr(0, begin.size()), begin);
+  EXPECT_NE(out.find("CallTimeout"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with(console("</Text>\n</Prtg>\n"))) << out;
+}
+
+TEST_F(StrictItemRun, AnItemNoSystemCanReportIsAnErrorThatNamesTheItems) {
+  lay_out("Dravilon.Prf", "# Gsng: ------------PRD.P00#\n");
+  EXPECT_EQ(run({"SAP1", "ITEM=Response-Time,TRANID=SU01 #"}, 2),
+            console(error_document(
+                "Error 1027: Unknown Item Response-Time - the item is RFC-Open Time, Processing "
+                "Time, RFC-Close Time or Response Time, in ITEM= with a ':' for each blank "
+                "(ITEM=Response:Time)")));
+}
+
+// PRTG keeps one channel per name and shows 50: the same profile listed 52 times gives 52
+// names, and the text says that PRTG shows at most 50 of them.
+TEST_F(StrictItemRun, NamesEveryChannelOnceAndTellsOfPrtgsLimit) {
+  std::string listing;
+  std::string channels = xml_channel("PRD.P00");
+  for (int i = 0; i < 52; ++i) {
+    // Four entries a line: a listing's line is read in pieces of 99 characters.
+    if (i % 4 == 0) listing += "\n# Gsng: ------------";
+    listing += "PRD.P00#";
+  }
+  for (int i = 2; i <= 52; ++i) channels += xml_channel("PRD.P00 (" + std::to_string(i) + ")");
+  lay_out("Dravilon.Prf", listing + "\n");
+  EXPECT_EQ(run({"SAP1", "ITEM=Processing:Time,TRANID=SU01"}),
+            console(std::string(kItemRunHead) + channels +
+                    "\n<Text>(***) Processing Time: NoSystems=52, Processed=52, Failed=0 (PRTG "
+                    "shows at most 50 of these 52 channels)</Text>\n\n</Prtg>\n\n"));
 }
 
 // "Ferrask" names the item profile where the command line does: the working directory.

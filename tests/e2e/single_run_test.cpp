@@ -224,6 +224,33 @@ TEST_F(SingleRun, RefusedLogonIsError1011) {
   EXPECT_EQ(r.exit_code, 2);
 }
 
+// A trial from a console ('@' opens the profile where it is named) shows why the open
+// failed, in the library's words, before the error document; in the strict PRTG mode on
+// standard error, the reason in Error 1011 besides.
+TEST_F(SingleRun, AConsoleTrialShowsWhyTheLogonFailed) {
+  const std::string key = library_backend() == LibraryBackend::NwRfc ? "RFC_LOGON_FAILURE"
+                                                                     : "RFC_ERROR_LOGON_FAILURE";
+  const std::string lines =
+      "* hh:mm:ss SAP Kolvameno Vers 4.3 / 29.08.22\n"
+      "* hh:mm:ss SAP1.P00, 127.0.0.1, PRD, 00, 100 State=Processing\n"
+      "* hh:mm:ss Kolvameno - TRANID=SU01  State=Executing\n"
+      "* hh:mm:ss RFC-Open for PRD failed - key: " + key +
+      ", message: Name or password is incorrect (repeat logon)\n";
+  write_profile(install, port(), "SAP1.P00", "wrong");
+  const RunResult plain = install.sensor({"SAP1", "TRANID=SU01 @"});
+  EXPECT_EQ(masked(plain.out),
+            install.console(lines + error_document("Error 1011: RFC-Open for PRD failed !")));
+  EXPECT_EQ(plain.exit_code, 2);
+
+  install.write_settings("Strict=Yes\n");
+  const RunResult strict = install.sensor({"SAP1", "TRANID=SU01 @"});
+  EXPECT_EQ(strict.out, install.console(error_document(
+                            "Error 1011: RFC-Open for PRD failed ! - Name or password is "
+                            "incorrect (repeat logon)")));
+  EXPECT_EQ(masked(strict.err), install.console(lines));
+  EXPECT_EQ(strict.exit_code, 2);
+}
+
 TEST_F(SingleRun, DroppedConnectionEndsInTheRfcErrorReport) {
   set_up(install, "EXEXML");
   const RunResult r = install.sensor({"SAP1", "TRANID=DROP"});

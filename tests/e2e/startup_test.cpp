@@ -106,6 +106,41 @@ TEST_F(Startup, ConsoleTrialInPrtgModeOpensWhereTheCommandLineNamesIt) {
   expect_document({"SAP1", "@"}, missing("SAP1.P00"));
 }
 
+// In the strict PRTG mode the profile location says where it looked, or which directories
+// it would have accepted; one installation, its files laid out step by step.
+TEST_F(Startup, InStrictModeTheProfileLocationSaysWhereItLooked) {
+  const std::string standard = "\\Programme\\" + std::string(kExeXml) + ", \\Program Files\\" +
+                               kExeXml;
+  const std::string last_standard = "\\Program Files (x86)\\" + std::string(kExeXml);
+  const std::string accepted =
+      ", but a profile is taken only from a directory ending in ExeXml\\: ";
+  install_.write_settings("Strict=Yes\n");
+  expect_document({"SAP1", "TRANID=SU01"},
+                  error_document("Error 1002: Profile SAP1.P00 is missing... - looked in the "
+                                 "working directory, " + standard + " and " + last_standard +
+                                 " (there is no C:\\PRTG_Path.Txt)"));
+  install_.write_file("SAP1.P00", "");
+  expect_document({"SAP1", "TRANID=SU01"},
+                  error_document("Sorry, invalid Path-Usage... - found in the working directory" +
+                                 accepted + standard + ", " + last_standard +
+                                 " or one that C:\\PRTG_Path.Txt leads to"));
+  install_.write_file("C:\\PRTG_Path.Txt", "D:\\PRTG\r\n");
+  expect_document({"SAP1", "TRANID=SU01"},
+                  error_document("Error 1002: Profile SAP1.P00 is missing... - looked in "
+                                 "D:\\PRTG\\" + std::string(kExeXml) +
+                                 ", D:\\PRTG\\Custom Sensors\\ExeXml\\ and D:\\PRTG\\, as "
+                                 "C:\\PRTG_Path.Txt has it"));
+  install_.write_file("D:\\PRTG\\SAP1.P00", "");
+  expect_document({"SAP1", "TRANID=SU01"},
+                  error_document("Sorry, invalid Path-Usage... - found in D:\\PRTG\\" + accepted +
+                                 "D:\\PRTG\\" + kExeXml +
+                                 " or D:\\PRTG\\Custom Sensors\\ExeXml\\"));
+  install_.write_settings("Strict=Yes\nOutputMode=Mirvale\n");
+  expect_document({"C:\\Sensors\\SAP1", "TRANID=SU01"},
+                  error_document("Error 1002: Profile C:\\Sensors\\SAP1.P00 is missing... - "
+                                 "looked in C:\\Sensors\\"));
+}
+
 TEST_F(Startup, BadSettingsFile) {
   install_.write_settings("OutputMode=Lobrine\nOutputMode=Ferrask\n");
   expect_document({"SAP1"}, error_document("Error 1093: Setting OutputMode given twice at Line 2 "

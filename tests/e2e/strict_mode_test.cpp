@@ -177,10 +177,6 @@ TEST_F(DocumentTexts, InStrictModeTheRfcErrorReportIsAlsoAnErrorDocument) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
-std::string summary(int systems, int processed, int failed) {
-  return kvtest::item_summary("Response Time", systems, processed, failed);
-}
-
 // PRD drops the connection during the call; QAS answers.
 TEST_F(DocumentTexts, ByDefaultABrokenConnectionEndsTheItemRunInTheReport) {
   write_profile("PRD.P00", "PRD", "PRD");
@@ -192,6 +188,8 @@ TEST_F(DocumentTexts, ByDefaultABrokenConnectionEndsTheItemRunInTheReport) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
+// Its channel is in PRTG's warning state, not a response time as if it were fine, and the
+// text says what broke.
 TEST_F(DocumentTexts, InStrictModeABrokenConnectionFailsOnlyItsSystem) {
   strict();
   write_profile("PRD.P00", "PRD", "PRD");
@@ -199,11 +197,32 @@ TEST_F(DocumentTexts, InStrictModeABrokenConnectionFailsOnlyItsSystem) {
   install_.write_file(std::string(kSensorDirectory) + "Dravilon.Prf",
                       "# Gsng: ------------PRD.P00#QAS.P00#\n");
   const RunResult r = install_.sensor({"SAP1", "ITEM=Response:Time,TRANID=DROP"});
-  EXPECT_EQ(masked(r.out), install_.console(kvtest::kItemRunHead + xml_channel("PRD.P00") +
-                                            xml_channel("QAS.P00") + summary(2, 1, 1)));
+  const std::string begin =
+      install_.console(kvtest::kItemRunHead + kvtest::xml_warned_channel("PRD.P00") +
+                       xml_channel("QAS.P00") +
+                       "\n<Text>(***) Response Time: NoSystems=2, Processed=1, Failed=1 - "
+                       "PRD.P00: Error 1014: RFC-Failure raised ! - ");
+  const std::string out = masked(r.out);
+  EXPECT_EQ(out.substr(0, begin.size()), begin);
+  EXPECT_NE(out.find("connection", begin.size()), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with(install_.console("</Text>\n\n</Prtg>\n\n"))) << out;
   EXPECT_EQ(library_texts_masked(r.err),
             install_.console(kReport.substr(0, kReport.find("\n\n") + 2)));
   EXPECT_EQ(r.exit_code, 0);
+}
+
+// PRTG keeps 2,000 characters of a text: the strict mode cuts its text element there, where
+// the default mode writes the whole transaction code, as it always has.
+TEST_F(DocumentTexts, InStrictModeNoTextIsLongerThanPrtgKeeps) {
+  write_profile("SAP1.P00", "PRD", "PRD");
+  const std::string code(2100, 'Z');
+  const std::string text = "(PRD) SAP Kolvameno: TranId = " + code + " (Respones-Times)";
+  const RunResult whole = install_.sensor({"SAP1", "TRANID=" + code});
+  EXPECT_EQ(masked(whole.out), install_.console(xml_document(text)));
+  strict();
+  const RunResult cut = install_.sensor({"SAP1", "TRANID=" + code});
+  EXPECT_EQ(masked(cut.out), install_.console(xml_document(text.substr(0, 2000))));
+  EXPECT_EQ(cut.exit_code, 0);
 }
 
 // A settings file with a wrong line is reported in the strict mode it asks for.

@@ -51,6 +51,28 @@ TEST(Dialect, StrictModeWritesLabelUnitAndValueAsXmlCharacterData) {
             "<CustomUnit>a&amp;b</CustomUnit>\n<Value>0042</Value></Result>\n");
 }
 
+// PRTG's warning state of a channel: written in the strict PRTG mode alone.
+TEST(Dialect, AWarningIsPrtgsElementInTheStrictModeAlone) {
+  struct Case {
+    ReportStyle style;
+    const char* channel;
+  };
+  const Case cases[] = {
+      {ReportStyle{OutputMode::ExeXml, std::nullopt, true},
+       "\n<Result><Channel>PRD</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse"
+       "</CustomUnit>\n<Value>0042</Value>\n<Warning>1</Warning></Result>\n"},
+      {ReportStyle{OutputMode::ExeXml, std::nullopt, false},
+       "\n<Result><Channel>PRD</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse"
+       "</CustomUnit>\n<Value>0042</Value></Result>\n"},
+      {ReportStyle{OutputMode::Ferrask, std::nullopt, true}, "\n> PRD: 0042 mSec"},
+  };
+  for (const Case& c : cases) {
+    CapturedReport captured(c.style);
+    captured.report.add_channel("", "PRD", "0042", "TimeResponse", true);
+    EXPECT_EQ(captured.report.document_text(), c.channel);
+  }
+}
+
 TEST(Dialect, MirvaleAndLobrineWriteWhatExeXmlWrites) {
   const std::string exexml = four_channels(OutputMode::ExeXml);
   EXPECT_EQ(four_channels(OutputMode::Mirvale), exexml);

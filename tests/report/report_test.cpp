@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "report/output_mode.h"
 #include "support/captured_report.h"
+#include "support/text_patterns.h"
 
 namespace kolvameno {
 namespace {
@@ -278,6 +280,157 @@ TEST(Report, TheRoomIsKeptOnlyWhileTheTextIsOpen) {
   report.begin_text();
   report.set_error_document(std::string(kDocumentCapacity, 'x'));  // ends the open element too
   EXPECT_EQ(report.document_text().size(), kDocumentCapacity);
+}
+
+const ReportStyle kStrict{OutputMode::ExeXml, std::nullopt, true};
+
+// The content of the document's text element.
+std::string text_of(const std::string& document) {
+  const std::size_t begin = document.find("<Text>");
+  const std::size_t end = document.find("</Text>");
+  if (begin == std::string::npos || end == std::string::npos) return "(no text element)";
+  return document.substr(begin + 6, end - begin - 6);
+}
+
+// PRTG keeps 2,000 characters of a text: the strict mode cuts there, inside the element,
+// and never inside an escape; the default mode writes what it always wrote.
+TEST(Report, StrictModeCutsEveryTextElementAtPrtgsLimit) {
+  const std::string overlong = "x" + std::string(2 * kPrtgTextLimit, '&');
+  struct Case {
+    const char* name;
+    void (*write)(Report& report, const std::string& text);
+    std::string end;  // of the document, which stays whole
+  };
+  const Case cases[] = {
+      {"FreeText",
+       [](Report& report, const std::string& text) {
+         report.begin_document();
+         report.begin_text();
+         report.append_document(text);
+         report.end_text();
+         report.end_document();
+       },
+       "&amp;</Text>\n\n</Prtg>\n"},
+      {"ErrorDocument",
+       [](Report& report, const std::string& text) { report.set_error_document(text); },
+       "&amp;</Text>\n</Prtg>\n"},
+      {"ErrorEnding",
+       [](Report& report, const std::string& text) { report.set_error_ending(text); },
+       "&amp;</Text>\n</Prtg>\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedReport strict(kStrict);
+    c.write(strict.report, overlong);
+    const std::string& document = strict.report.document_text();
+    const std::string text = text_of(document);
+    EXPECT_LE(text.size(), kPrtgTextLimit) << c.name;
+    EXPECT_GT(text.size(), kPrtgTextLimit - 5) << c.name;
+    ASSERT_GT(document.size(), c.end.size());
+    EXPECT_EQ(document.substr(document.size() - c.end.size()), c.end) << c.name;
+
+    CapturedReport plain;
+    c.write(plain.report, overlong);
+    EXPECT_GT(text_of(plain.report.document_text()).size(), kPrtgTextLimit) << c.name;
+  }
+}
+
+// A document's channels have names of their own, across the pieces an item run prints; the
+// next document starts afresh. The default mode writes the labels as given.
+TEST(Report, StrictModeKeepsChannelNamesUniqueWithinADocument) {
+  const auto printed_names = [](const ReportStyle& style) {
+    CapturedReport captured(style);
+    Report& report = captured.report;
+    const auto piece = [&report](const char* label) {
+      report.clear_document();
+      report.add_channel("", label, "0001", "TimeResponse");
+      report.print_document();
+    };
+    report.begin_document();
+    piece("PRD.P00");
+    piece("PRD.P00");
+    piece("QAS.P00");
+    piece("PRD.P00");
+    report.begin_document();
+    piece("PRD.P00");
+    report.set_error_document("error");
+    report.clear_document();
+    piece("PRD.P00");
+    std::string names;
+    for (const std::vector<std::string>& match :
+         kvtest::every_match(captured.output.out, "<Channel>([^<]*)</Channel>")) {
+      names += match[1] + ";";
+    }
+    return names;
+  };
+  EXPECT_EQ(printed_names(kStrict), "PRD.P00;PRD.P00 (2);QAS.P00;PRD.P00 (3);PRD.P00;PRD.P00;");
+  EXPECT_EQ(printed_names(ReportStyle{}), "PRD.P00;PRD.P00;QAS.P00;PRD.P00;PRD.P00;PRD.P00;");
+}
+
+// A text after more channels than PRTG shows says so, however long the text: the note is
+// kept whole within PRTG's limit. Up to the limit, and in the default mode, no note.
+TEST(Report, PastPrtgsChannelLimitTheTextSaysSo) {
+  const std::string note = " (PRTG shows at most 50 of these 51 channels)";
+  struct Case {
+    const char* name;
+    ReportStyle style;
+    std::size_t channels;
+    std::string text;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"AtTheLimit", kStrict, kPrtgChannelLimit, "summary", false},
+      {"PastTheLimit", kStrict, kPrtgChannelLimit + 1, "summary", true},
+      {"PastTheLimitWithALongText", kStrict, kPrtgChannelLimit + 1, std::string(3000, 's'), true},
+      {"DefaultMode", ReportStyle{}, kPrtgChannelLimit + 1, "summary", false},
+  };
+  for (const Case& c : cases) {
+    for (const bool error_ending : {false, true}) {
+      CapturedReport captured(c.style);
+      Report& report = captured.report;
+      report.begin_document();
+      for (std::size_t i = 0; i < c.channels; ++i) {
+        report.clear_document();
+        report.add_channel("", "system " + std::to_string(i), "0001", "TimeResponse");
+      }
+      report.clear_document();
+      if (error_ending) {
+        report.set_error_ending(c.text);
+      } else {
+        report.begin_text();
+        report.append_document(c.text);
+        report.end_text();
+      }
+      const std::string text = text_of(report.document_text());
+      const bool ends_with_note =
+          text.size() >= note.size() && text.substr(text.size() - note.size()) == note;
+      EXPECT_EQ(ends_with_note, c.noted) << c.name << " " << error_ending << ": " << text;
+      if (c.noted) {
+        EXPECT_EQ(text.substr(0, c.text.size() < 100 ? c.text.size() : 100),
+                  c.text.substr(0, 100))
+            << c.name;
+        EXPECT_LE(text.size(), kPrtgTextLimit) << c.name;
+      }
+    }
+  }
+}
+
+TEST(Report, TheStrictModeCompletesAFailuresTextWithItsReason) {
+  const Failure with_reason{"Error 1002: Profile SAP1.P00 is missing...", "looked in D:\\"};
+  const Failure without{"Error 1001: Parameter for Profile-Name is missing !"};
+  CapturedReport strict(kStrict);
+  EXPECT_EQ(strict.report.failure_text(with_reason),
+            "Error 1002: Profile SAP1.P00 is missing... - looked in D:\\");
+  EXPECT_EQ(strict.report.failure_text(without), without.message);
+  EXPECT_EQ(strict.report.report_failure(with_reason), kFailureExitCode);
+  EXPECT_EQ(strict.output.out,
+            "<Prtg>\n<Error>1</Error>\n<Text>Error 1002: Profile SAP1.P00 is missing... - "
+            "looked in D:\\</Text>\n</Prtg>\n");
+
+  // The default mode and the text dialects keep the documented message alone.
+  for (const ReportStyle& style : {ReportStyle{}, ReportStyle{OutputMode::Ferrask, {}, true}}) {
+    CapturedReport plain(style);
+    EXPECT_EQ(plain.report.failure_text(with_reason), with_reason.message);
+  }
 }
 
 }  // namespace

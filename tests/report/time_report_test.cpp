@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "report/messages.h"
 #include "support/captured_report.h"
 #include "support/expected_output.h"
 
@@ -85,6 +86,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"KeyInsteadOfLabel", "Response_Time", -1},
                       ItemCase{"Empty", "", -1}),
     [](const ::testing::TestParamInfo<ItemCase>& param) { return std::string(param.param.name); });
+
+// A failed system's channel is in PRTG's warning state (the strict PRTG mode writes it);
+// a system's item is reported once, whoever gives its time again.
+TEST(ItemReport, AFailedSystemsChannelCarriesTheWarningOnce) {
+  for (const bool strict : {true, false}) {
+    CapturedReport captured(ReportStyle{OutputMode::ExeXml, std::nullopt, strict});
+    ItemReport good(captured.report, "Response Time", "PRD.P00");
+    good.add_time(Measurement::Response, 12);
+    ItemReport failed(captured.report, "Response Time", "DEV.P00");
+    failed.mark_failed();
+    failed.add_time(Measurement::Response, 1);
+    failed.add_time(Measurement::Response, 2);
+    const std::string warning = strict ? "\n<Warning>1</Warning>" : "";
+    EXPECT_EQ(captured.output.out,
+              "\n<Result><Channel>PRD.P00</Channel>\n<Unit>Custom</Unit>\n"
+              "<CustomUnit>TimeResponse</CustomUnit>\n<Value>0012</Value></Result>\n"
+              "\n<Result><Channel>DEV.P00</Channel>\n<Unit>Custom</Unit>\n"
+              "<CustomUnit>TimeResponse</CustomUnit>\n<Value>0001</Value>" +
+                  warning + "</Result>\n")
+        << strict;
+  }
+}
+
+// The message of an unknown item names the four an item run knows, as they are spelt.
+TEST(ItemReport, TheUnknownItemsMessageNamesEveryItem) {
+  const std::string message = msg::unknown_item("Response-Time");
+  EXPECT_EQ(message.rfind("Error 1027: Unknown Item Response-Time - ", 0), 0u) << message;
+  for (const Measurement m : kAll) {
+    EXPECT_EQ(measurement_named(measurement_label(m)), m);
+    EXPECT_NE(message.find(std::string(measurement_label(m))), std::string::npos)
+        << measurement_label(m);
+  }
+}
 
 TEST(ItemReport, TheDisplayNameIsTheChannelsNameInStatisticLines) {
   CapturedReport captured(ReportStyle{OutputMode::Dunmoric, std::nullopt, false});

@@ -28,6 +28,7 @@ using fake_rfc::script;
 struct SystemScript {
   RfcHandle open = 7;
   int call = 0;
+  bool breaks = false;  // the connection breaks during the call
 };
 std::vector<SystemScript> system_scripts;
 std::size_t current_system = 0;
@@ -38,6 +39,8 @@ void follow_system_scripts(const std::string& event) {
   const SystemScript& s = system_scripts[current_system - 1];
   script().open_result = s.open;
   script().call_result = s.call;
+  script().call_breaks_with =
+      s.breaks ? fake_rfc::Text("RfcCall") : fake_rfc::Text(std::nullopt);
 }
 
 std::string text_of(const fake_rfc::Text& text) { return text ? *text : "(null)"; }
@@ -66,6 +69,7 @@ std::string record_dump() {
 using kvtest::item_summary;
 using kvtest::kItemRunHead;
 using kvtest::xml_channel;
+using kvtest::xml_warned_channel;
 
 class ItemRunTest : public ::testing::Test {
  protected:
@@ -123,13 +127,21 @@ class ItemRunTest : public ::testing::Test {
   }
 
   std::string run(const std::string& systems, const std::string& item,
-                  DisplayNameMode mode = DisplayNameMode::Profile) {
+                  DisplayNameMode mode = DisplayNameMode::Profile, int exit_code = 0) {
     run_state().item_name = item;
     SystemListing listing;
     listing.systems = systems;
     listing.display_name_mode = mode;
-    EXPECT_EQ(run_items(listing, settings_, output_), 0);
+    EXPECT_EQ(run_items(listing, settings_, output_), exit_code);
     return kvtest::masked(output_.out + record_dump());
+  }
+
+  // What the run printed on standard output, in the strict PRTG mode.
+  std::string run_strict(const std::string& systems, const std::string& item,
+                         int exit_code = 0) {
+    settings_.strict = true;
+    const std::string output = run(systems, item, DisplayNameMode::Profile, exit_code);
+    return output.substr(0, output.find("\n--\n"));
   }
 
   kvtest::WorkDirectory work_;
@@ -303,6 +315,74 @@ TEST_F(ItemRunTest, AProfileSavedAsUtf16IsToldOfAndFailsItsSystem) {
   EXPECT_EQ(output_.traced, std::vector<std::string>{
                                 "Kolvameno | UNREADABLE_FILE | WIDE.P00 is saved as UTF-16; "
                                 "save it as ANSI"});
+}
+
+class StrictItemTest : public ItemRunTest, public ::testing::WithParamInterface<const char*> {};
+
+// In the strict PRTG mode every failed system's channel is in PRTG's warning state: for
+// the items the check measures too, whose channel a failed system has only there. The
+// summary tells the first failure; the same profile twice gets a channel name of its own.
+TEST_P(StrictItemTest, EveryFailedSystemWarnsAndTheFirstFailureIsTold) {
+  write_profile("GOOD.P00", "GOD", "good");
+  write_profile("NOGW.P00", "NGW", "nogw", "Gwhost");  // fails the completeness test
+  write_profile("DOWN.P00", "DWN", "down");
+  write_profile("FAIL.P00", "FAL", "fail");
+  write_profile("DROP.P00", "DRP", "drop");
+  system_scripts = {{7, 0}, {7, 0}, {0, 0}, {9, RFC_FAILURE}, {7, RFC_FAILURE, true}, {7, 0}};
+  const std::string item = GetParam();
+  EXPECT_EQ(run_strict("GOOD.P00#NOGW.P00#DOWN.P00#FAIL.P00#DROP.P00#GOOD.P00", item),
+            std::string(kItemRunHead) + xml_channel("GOOD.P00") + xml_warned_channel("NOGW.P00") +
+                xml_warned_channel("DOWN.P00") + xml_warned_channel("FAIL.P00") +
+                xml_warned_channel("DROP.P00") + xml_channel("GOOD.P00 (2)") + "\n<Text>(***) " +
+                item +
+                ": NoSystems=6, Processed=2, Failed=4 - NOGW.P00: Error 1003: Invalid "
+                "Parameter(s) at NOGW.P00 found... - Gwhost.....: missing</Text>\n\n</Prtg>\n\n");
+  // The broken connection's report went to standard error; the run went on.
+  EXPECT_EQ(output_.err.rfind("RFC error\noperation/code  : RfcCall\n", 0), 0u) << output_.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, StrictItemTest,
+                         ::testing::Values("RFC-Open Time", "Processing Time", "RFC-Close Time",
+                                           "Response Time"),
+                         [](const ::testing::TestParamInfo<const char*>& param_info) {
+                           std::string name = param_info.param;
+                           std::erase(name, ' ');
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+// No system processed and some failed: the document ends in an error, exit code 2, with the
+// first failure's reason (the open's, from the trace, as the single run gives it).
+TEST_F(ItemRunTest, StrictModeEndsARunWithoutAProcessedSystemInAnError) {
+  write_profile("DOWN.P00", "DWN", "down");
+  write_profile("FAIL.P00", "FAL", "fail");
+  kvtest::write_file("Dev_Rfc.Trc", "**** ERROR file opened\nERROR 01234 partner down refused\n");
+  system_scripts = {{0, 0}, {9, RFC_EXCEPTION}};
+  EXPECT_EQ(run_strict("DOWN.P00#NONE.P00#FAIL.P00#", "Response Time", kFailureExitCode),
+            std::string(kItemRunHead) + xml_warned_channel("DOWN.P00") +
+                xml_warned_channel("FAIL.P00") +
+                "\n<Error>1</Error>\n<Text>(***) Response Time: NoSystems=3, Processed=0, "
+                "Failed=2 - DOWN.P00: Error 1011: RFC-Open for DWN failed ! - partner down "
+                "refused</Text>\n</Prtg>\n");
+
+  // Without a failed system it is a run like any other: entries without profiles are only
+  // taken.
+  output_ = {};
+  EXPECT_EQ(run_strict("NONE.P00#", "Response Time"),
+            std::string(kItemRunHead) + item_summary("Response Time", 1, 0, 0));
+}
+
+// An item no system can report is refused before any system is taken, the four items named;
+// the default mode counts every system as not found.
+TEST_F(ItemRunTest, StrictModeRefusesAnUnknownItem) {
+  write_profile("GOOD.P00", "GOD", "good");
+  run_state().console_echo = true;
+  EXPECT_EQ(run_strict("GOOD.P00#", "Response-Time", kFailureExitCode),
+            "<Prtg>\n<Error>1</Error>\n<Text>Error 1027: Unknown Item Response-Time - the item "
+            "is RFC-Open Time, Processing Time, RFC-Close Time or Response Time, in ITEM= with "
+            "a ':' for each blank (ITEM=Response:Time)</Text>\n</Prtg>\n");
+  EXPECT_EQ(output_.err, "");
+  EXPECT_TRUE(fake_rfc::record().events.empty());
 }
 
 TEST_F(ItemRunTest, OnlyMissingOrEmptyEntriesAreTakenAndNothingElse) {

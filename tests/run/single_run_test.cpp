@@ -154,6 +154,44 @@ TEST_F(SingleRunTest, FailedOpenEndsWithError1011AndClosesNothing) {
             "</Prtg>\n");
 }
 
+// A trial from a console ('@') shows why the open failed, in the library's words: a console
+// line before the error document, on standard error in the strict PRTG mode (whose Error
+// 1011 carries the trace's reason).
+TEST_F(SingleRunTest, AFailedOpenInAConsoleTrialShowsTheLibrarysReason) {
+  struct Case {
+    bool strict;
+    bool library_tells;
+    std::string line;
+    std::string document_text;
+  };
+  const std::string told = "* hh:mm:ss RFC-Open for DEV failed - key: RFC_ERROR_LOGON_FAILURE, "
+                           "message: Name or password is incorrect (repeat logon)\n";
+  const Case cases[] = {
+      {false, true, told, "Error 1011: RFC-Open for DEV failed !"},
+      {true, true, told, "Error 1011: RFC-Open for DEV failed ! - Look for Trace-File"},
+      {false, false, "* hh:mm:ss RFC-Open for DEV failed - the RFC library names no error\n",
+       "Error 1011: RFC-Open for DEV failed !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    fake_rfc::reset();
+    output = {};
+    script().open_result = 0;
+    if (c.library_tells) {
+      script().last_key = "RFC_ERROR_LOGON_FAILURE";
+      script().last_message = "Name or password is incorrect (repeat logon)";
+    }
+    settings.strict = c.strict;
+    run_state().console_trial = true;
+    const std::string out = masked(run("TRANID=SU01 @", 2, true));
+    const std::string err = masked(output.err);
+    const std::string document =
+        "<Prtg>\n<Error>1</Error>\n<Text>" + c.document_text + "</Text>\n</Prtg>\n";
+    EXPECT_TRUE(out.ends_with(c.strict ? document : c.line + document)) << out;
+    EXPECT_EQ(err.ends_with(c.line), c.strict) << err;
+  }
+}
+
 TEST_F(SingleRunTest, FailedCheckCarriesTheTraceDiagnosisAndKeepsTheTrace) {
   const std::string trace = "**** ERROR file opened\r\nERROR 01234 partner sapdev01 broke off\r\n";
   kvtest::write_file("Dev_Rfc.Trc", trace);

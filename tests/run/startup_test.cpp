@@ -112,14 +112,22 @@ TEST_F(CommandLineReading, ItemKeyword) {
   EXPECT_EQ(run_state().profile_name, "Dravilon.Prf");
 }
 
+// Every mark echoes; '@' alone marks a trial from a console.
 TEST_F(CommandLineReading, ConsoleEchoMarks) {
-  const std::pair<const char*, bool> cases[] = {
-      {"TRANID=SU01", false}, {"$", true},  {"TRANID=SU01#", true},
-      {"@", true},            {"%x", true}, {"", false},
+  struct Case {
+    const char* parameters;
+    bool echo;
+    bool trial;
   };
-  for (const auto& [parameters, echo] : cases) {
+  const Case cases[] = {
+      {"TRANID=SU01", false, false}, {"$", true, false},  {"TRANID=SU01#", true, false},
+      {"@", true, true},             {"%x", true, false}, {"", false, false},
+      {"TRANID=SU01 # @", true, true},
+  };
+  for (const auto& [parameters, echo, trial] : cases) {
     read({"SAP1", parameters});
     EXPECT_EQ(run_state().console_echo, echo) << parameters;
+    EXPECT_EQ(run_state().console_trial, trial) << parameters;
     EXPECT_FALSE(run_state().item_mode) << parameters;
     EXPECT_EQ(run_state().profile_name, "SAP1.P00");
   }

@@ -17,6 +17,13 @@ inline std::string xml_channel(const std::string& label) {
          "<Value>#</Value></Result>\n";
 }
 
+// The same channel in PRTG's warning state, as the strict PRTG mode writes a failed system's.
+inline std::string xml_warned_channel(const std::string& label) {
+  return "\n<Result><Channel>" + label +
+         "</Channel>\n<Unit>Custom</Unit>\n<CustomUnit>TimeResponse</CustomUnit>\n"
+         "<Value>#</Value>\n<Warning>1</Warning></Result>\n";
+}
+
 // A single run's success document in PRTG XML: its text and the four time channels.
 inline std::string xml_document(const std::string& text) {
   return "\n<Prtg>\n\n<Text>" + text + "</Text>\n" + xml_channel("RFC-Open Time") +
