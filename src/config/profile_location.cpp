@@ -26,8 +26,12 @@ std::string joined(std::string_view directory, std::string_view name) {
   return path;
 }
 
-bool can_open(std::string_view path, std::uint64_t limit) {
-  return platform::open_text(path, limit) != nullptr;
+// Opens `path` for reading, noting the attempt in `out`.
+std::unique_ptr<platform::TextFile> open_noted(std::string path, std::uint64_t limit,
+                                              LocatedProfile& out) {
+  std::unique_ptr<platform::TextFile> file = platform::open_text(path, limit);
+  out.attempts.push_back(ProfileAttempt{std::move(path), file != nullptr});
+  return file;
 }
 
 // A PathFile line names a directory when it begins with '\', holds '\' as its third
@@ -65,7 +69,7 @@ bool in_exexml_directory(std::string_view directory) {
 MaybeFailure open_as_named(const ProfileRequest& request, LocatedProfile& out) {
   out.directory = request.directory_part;
   out.path = joined(out.directory, request.profile_name);
-  out.file = platform::open_text(out.path, request.size_limit);
+  out.file = open_noted(out.path, request.size_limit, out);
   if (!out.file) return Failure{msg::profile_missing(out.path)};
   return std::nullopt;
 }
@@ -81,21 +85,25 @@ MaybeFailure open_in_custom_sensor_directory(const ProfileRequest& request,
 
   std::string directory;
   std::unique_ptr<platform::TextFile> profile;
-  if (std::unique_ptr<platform::TextFile> path_file = platform::open_text(kPathFile)) {
+  if (std::unique_ptr<platform::TextFile> path_file =
+          open_noted(kPathFile, platform::kTextFileLimit, out)) {
     directory = path_file_directory(*path_file);
     path_file.reset();
-    if (can_open(joined(directory, kInstallationSubPath) + name, limit)) {
+    // The probes are closed at once.
+    if (open_noted(joined(directory, kInstallationSubPath) + name, limit, out)) {
       directory.append(kInstallationSubPath);
     }
-    if (can_open(joined(directory, kHostSubPath) + name, limit)) directory.append(kHostSubPath);
-    profile = platform::open_text(joined(directory, name), limit);
+    if (open_noted(joined(directory, kHostSubPath) + name, limit, out)) {
+      directory.append(kHostSubPath);
+    }
+    profile = open_noted(joined(directory, name), limit, out);
     // With a PathFile, the standard directories are not tried.
     if (!profile) return Failure{msg::profile_missing(name)};
   } else {
-    profile = platform::open_text(name, limit);
+    profile = open_noted(name, limit, out);
     for (std::size_t i = 0; !profile && i < kStandardDirectories.size(); ++i) {
       directory = kStandardDirectories[i];
-      profile = platform::open_text(joined(directory, name), limit);
+      profile = open_noted(joined(directory, name), limit, out);
     }
     if (!profile) return Failure{msg::profile_missing(name)};
   }

@@ -49,7 +49,7 @@ void print_opening_lines(Report& report, const SystemProfile& profile,
 }  // namespace
 
 int run_single_system(const SystemProfile& profile, const Settings& settings,
-                      ReportOutput& output) {
+                      ReportOutput& output, SystemResult* seen) {
   const RunState& state = run_state();
   // The typed text is shortened before anything reads a value from it (the transaction
   // code, the selected channel): the shortening ends those values too.
@@ -65,6 +65,7 @@ int run_single_system(const SystemProfile& profile, const Settings& settings,
   ChannelReport times(report, profile.destination);
   CallStructures structures;
   const SystemResult result = check_system(profile, steps, report, structures, times);
+  if (seen != nullptr) *seen = result;
   if (!result.opened) {
     // In the strict PRTG mode the message says why, as the check's messages do: the trace
     // diagnosis names the library's last error.

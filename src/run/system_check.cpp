@@ -35,7 +35,7 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
   SystemProfile opened = with_overrides(profile, state);
   const RfcHandle handle = open_connection(opened, report);
   wipe(opened.password);
-  const std::int32_t open_clock = platform::elapsed_ms();
+  result.open_clock = platform::elapsed_ms();
   result.opened = handle != 0;
 
   if (result.opened && steps.check_allowed) {
@@ -44,12 +44,13 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
     request.start = has_start_option(state);
     request.console_echo = state.console_echo;
     request.start_clock = result.start_clock;
-    request.open_clock = open_clock;
+    request.open_clock = result.open_clock;
     result.check = check_transaction(handle, request, structures, report, times);
   }
   result.call_clock = platform::elapsed_ms();
   // Closed before anything is printed, whatever the check's outcome.
   close_connection(handle);
+  result.closed_clock = platform::elapsed_ms();
   return result;
 }
 
