@@ -10,7 +10,7 @@ namespace kolvameno::tool {
 
 namespace {
 
-constexpr std::size_t kShownText = 40;
+constexpr std::size_t kShownText = 60;
 
 bool is_name_character(char c) {
   return is_letter(c) || is_digit(c) || c == '_' || c == '-' || c == '.' || c == ':';
@@ -129,7 +129,9 @@ std::optional<std::string> prtg_reading_problem(std::string_view output) {
       }
       if (end) {
         if (open.empty() || open.back() != name) {
-          return at_line("</" + std::string(name) + "> ends no open <" + std::string(name) + ">");
+          return at_line("</" + std::string(name) + "> " +
+                         (open.empty() ? std::string("ends no element")
+                                       : "where <" + std::string(open.back()) + "> is open"));
         }
         open.pop_back();
       } else {
