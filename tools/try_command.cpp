@@ -19,6 +19,7 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "tools/commands.h"
+#include "tools/profile_display.h"
 #include "tools/prtg_reading.h"
 
 namespace kolvameno::tool {
@@ -148,9 +149,10 @@ class Trial final : public CheckObserver {
       say("  read: " + failure->message);
       return;
     }
-    say("  read: destination " + profile.destination + ", client " + profile.client +
-        ", user " + profile.user + ", mode " + profile.mode + ", host " + profile.hostname +
-        ", system number " + profile.sysnr);
+    say("  read: destination " + shown_value(profile.destination) + ", client " +
+        shown_value(profile.client) + ", user " + shown_value(profile.user) + ", mode " +
+        shown_value(profile.mode) + ", host " + shown_value(profile.hostname) +
+        ", system number " + shown_value(profile.sysnr));
     say_destination_file(profile);
   }
 

@@ -252,8 +252,8 @@ TEST_F(ProfileToolTry, EachStepOfACheckThatSucceeds) {
            std::string(nwrfc ? "  Backend: NwRfc" : "  Backend: Simulator"),
            std::string("Profile SAP1.P00 (a single check), looked for in PRTG's custom-sensor "
                        "directory:"),
-           std::string("  read: destination PRD, client 100, user MONITOR, mode R/3, host "
-                       "127.0.0.1, system number 99"),
+           std::string("  read: destination \"PRD\", client \"100\", user \"MONITOR\", mode "
+                       "\"R/3\", host \"127.0.0.1\", system number \"99\""),
            std::string("Standard output of the check (exit code 0):"),
            std::string("<Text>(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>"),
            std::string("PRTG reads it: yes, one well-formed XML document <Prtg> in UTF-8 with "
