@@ -233,7 +233,8 @@ class ProfileToolTry : public ProfileTool {
     return "";
   }
   static bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
 
   static inline std::unique_ptr<SapsimProcess> sim_;
@@ -248,7 +249,8 @@ TEST_F(ProfileToolTry, EachStepOfACheckThatSucceeds) {
   const auto lines = trial({"SAP1", "TRANID=SU01"}, 0);
   for (const std::string& line : {
            std::string("  Kolvameno.cfg: read: OutputMode=EXEXML, Strict=No"),
-           std::string(nwrfc ? "  Rfc32.cfg: present" : "  Rfc32.cfg: absent, the library's defaults"),
+           std::string(nwrfc ? "  Rfc32.cfg: present"
+                             : "  Rfc32.cfg: absent, the library's defaults"),
            std::string(nwrfc ? "  Backend: NwRfc" : "  Backend: Simulator"),
            std::string("Profile SAP1.P00 (a single check), looked for in PRTG's custom-sensor "
                        "directory:"),
@@ -275,23 +277,28 @@ TEST_F(ProfileToolTry, EachStepOfACheckThatSucceeds) {
            {"Logoff: done in ", " ms"},
        }) {
     const std::string line = starting(lines, start);
-    EXPECT_TRUE(!line.empty() && ends_with(line, end)) << start << "..." << end << " in:\n" << output_;
+    EXPECT_TRUE(!line.empty() && ends_with(line, end))
+        << start << "..." << end << " in:\n" << output_;
   }
   EXPECT_EQ(starting(lines, "  tried \\Program Files (x86)"), "") << "tried after it was found";
 }
 
 TEST_F(ProfileToolTry, AMissingProfileNamesEveryPathTried) {
   const auto lines = trial({"SAP1", "TRANID=SU01"}, 1);
-  for (const std::string& start :
-       {std::string("  tried C:\\PRTG_Path.Txt"), std::string("  tried SAP1.P00 in the working directory ("),
-        std::string("  tried \\Programme\\") + kExeXmlOf, std::string("  tried \\Program Files\\") + kExeXmlOf,
-        std::string("  tried \\Program Files (x86)\\") + kExeXmlOf}) {
+  for (const std::string& start : {
+           std::string("  tried C:\\PRTG_Path.Txt"),
+           std::string("  tried SAP1.P00 in the working directory ("),
+           std::string("  tried \\Programme\\") + kExeXmlOf,
+           std::string("  tried \\Program Files\\") + kExeXmlOf,
+           std::string("  tried \\Program Files (x86)\\") + kExeXmlOf,
+       }) {
     const std::string line = starting(lines, start);
     EXPECT_TRUE(!line.empty() && ends_with(line, ": not there")) << start << " in:\n" << output_;
   }
-  for (const char* line :
-       {"  Error 1002: Profile SAP1.P00 is missing...", "Standard output of the check (exit code 2):",
-        "<Text>Error 1002: Profile SAP1.P00 is missing...</Text>", "The check failed."}) {
+  for (const char* line : {"  Error 1002: Profile SAP1.P00 is missing...",
+                           "Standard output of the check (exit code 2):",
+                           "<Text>Error 1002: Profile SAP1.P00 is missing...</Text>",
+                           "The check failed."}) {
     EXPECT_TRUE(has(lines, line)) << line << " in:\n" << output_;
   }
 }
@@ -350,7 +357,8 @@ TEST_F(ProfileToolTry, APerDestinationFileBesideTheSensorOnlyAndOneInPlace) {
        {"  Kolvameno.cfg: read: OutputMode=EXEXML, Strict=Yes",
         "Standard error of the check (PRTG keeps it out of the result):",
         "* SapRfc.Ini.......: PRD<",
-        "PRTG reads it: yes, one well-formed XML document <Prtg> in UTF-8 with nothing outside it"}) {
+        "PRTG reads it: yes, one well-formed XML document <Prtg> in UTF-8 with nothing outside "
+        "it"}) {
     EXPECT_TRUE(has(strict, line)) << line << " in:\n" << output_;
   }
 }

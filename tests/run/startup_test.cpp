@@ -183,11 +183,16 @@ TEST(ProgramOptions, OnlyTheFirstArgumentSoSpelt) {
     std::optional<ProgramOption> option;
   };
   const Case cases[] = {
-      {{"--version"}, ProgramOption::Version},    {{"--help"}, ProgramOption::Help},
-      {{"/?"}, ProgramOption::Help},              {{"--version", "TRANID=SU01"}, ProgramOption::Version},
-      {{"SAP1", "--version"}, std::nullopt},      {{"--VERSION"}, std::nullopt},
-      {{"-h"}, std::nullopt},                     {{"/h"}, std::nullopt},
-      {{"--help "}, std::nullopt},                {{}, std::nullopt},
+      {{"--version"}, ProgramOption::Version},
+      {{"--help"}, ProgramOption::Help},
+      {{"/?"}, ProgramOption::Help},
+      {{"--version", "TRANID=SU01"}, ProgramOption::Version},
+      {{"SAP1", "--version"}, std::nullopt},
+      {{"--VERSION"}, std::nullopt},
+      {{"-h"}, std::nullopt},
+      {{"/h"}, std::nullopt},
+      {{"--help "}, std::nullopt},
+      {{}, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(program_option(c.arguments), c.option)
