@@ -27,7 +27,6 @@ namespace kolvameno::tool {
 namespace {
 
 constexpr const char* kLibrarySettingsName = "Rfc32.cfg";
-constexpr std::uint64_t kLibrarySettingsLimit = 64u << 10;
 
 #ifdef _WIN32
 constexpr const char* kSensorProgram = "kolvameno.exe";
@@ -45,6 +44,12 @@ class CapturedOutput final : public ReportOutput {
   std::string out;
   std::string err;
 };
+
+// Whether a file `name` lies in `directory` (the executable's, ending in its separator).
+bool lies_in(const std::string& directory, const std::string& name) {
+  std::error_code error;
+  return !directory.empty() && std::filesystem::exists(directory + name, error);
+}
 
 std::string working_directory() {
   std::error_code error;
@@ -90,17 +95,13 @@ class Trial final : public CheckObserver {
     if (failure) {
       say("  " + std::string(kSettingsFileName) + ": " + failure->message);
     } else {
-      const bool present =
-          platform::read_installation_file(kSettingsFileName, kSettingsFileLimit).exists;
       say("  " + std::string(kSettingsFileName) + ": " +
-          (present ? "read" : "absent, the defaults") +
+          (lies_in(directory, kSettingsFileName) ? "read" : "absent, the defaults") +
           ": OutputMode=" + std::string(output_mode_name(settings.output_mode)) +
           ", Strict=" + (settings.strict ? "Yes" : "No"));
     }
-    const bool library_settings =
-        platform::read_installation_file(kLibrarySettingsName, kLibrarySettingsLimit).exists;
     say("  " + std::string(kLibrarySettingsName) + ": " +
-        (library_settings ? "present" : "absent, the library's defaults"));
+        (lies_in(directory, kLibrarySettingsName) ? "present" : "absent, the library's defaults"));
     const char* description = RfcLibraryDescription();
     std::string_view lines = description != nullptr ? description : "";
     while (!lines.empty()) {
@@ -108,8 +109,7 @@ class Trial final : public CheckObserver {
       say("  " + std::string(lines.substr(0, end)));
       lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     }
-    std::error_code error;
-    if (!directory.empty() && !std::filesystem::exists(directory + kSensorProgram, error)) {
+    if (!directory.empty() && !lies_in(directory, kSensorProgram)) {
       say("  Warning: no " + std::string(kSensorProgram) +
           " lies beside this tool: the check is made as a sensor in this directory would "
           "make it");
@@ -239,14 +239,13 @@ class Trial final : public CheckObserver {
   CapturedOutput output;
 
  private:
-
   // The per-destination file, as the open will look for it; and one beside the sensor,
   // where every other file goes, which the sensor does not read.
   void say_destination_file(const SystemProfile& profile) {
     const std::optional<std::string> name = destination_file_name(profile);
     const std::string cwd = working_directory();
     if (!name) {
-      say("Per-destination file: none (the destination " + profile.destination +
+      say("Per-destination file: none (the destination " + shown_value(profile.destination) +
           " names no file), logon by host and system number");
       return;
     }
@@ -257,14 +256,15 @@ class Trial final : public CheckObserver {
           "): logon by destination through " + kSapRfcIniName);
       return;
     }
+    const std::string limit = std::to_string(kDestinationFileLimit >> 20) + " MiB";
     say("Per-destination file " + *name + ": " +
-        (platform::file_exists(*name) ? "in the working directory (" + cwd +
-                                            ") but no regular file within 8 MiB, so not used"
-                                      : "none in the working directory (" + cwd + ")") +
+        (platform::file_exists(*name)
+             ? "in the working directory (" + cwd + ") but no regular file within " + limit +
+                   ", so not used"
+             : "none in the working directory (" + cwd + ")") +
         ": logon by host and system number");
     const std::string directory = platform::executable_directory();
-    std::error_code error;
-    if (!directory.empty() && std::filesystem::exists(directory + *name, error)) {
+    if (lies_in(directory, *name)) {
       say("  Warning: " + *name + " lies beside the sensor (" + directory +
           ") but the sensor reads it from the working directory (" + cwd + ")");
     }
