@@ -5,7 +5,7 @@
 #   <name>/sapsim[.exe]              the simulated SAP system, to try a set-up without SAP
 #   <name>/README.txt, LICENSE.txt   what the package is, and its licence
 #   <name>/Kolvameno.cfg, Rfc32.cfg  sample settings of the sensor and of its RFC library,
-#                                    commented, all at their defaults
+#                                    commented, at their defaults but Strict=Yes
 #   <name>/samples/                  sample profiles (written by the profile tool at package
 #                                    time), an item profile, a global listing, and the
 #                                    sapsim configuration of the systems they log on to

@@ -4,8 +4,8 @@
 #         -DLINE_END=LF|CRLF -P text_files.cmake
 #
 #   README.txt, LICENSE.txt     what the package is, and its licence
-#   Kolvameno.cfg, Rfc32.cfg    the sensor's and the RFC library's settings, commented, all
-#                               at their defaults
+#   Kolvameno.cfg, Rfc32.cfg    the sensor's and the RFC library's settings, commented, at
+#                               their defaults but Strict=Yes
 #   samples/                    two system profiles, an item profile and a global listing,
 #                               and samples.sapsim, the simulated systems they log on to
 #   docs/                       the set-up guide, the profiles and the simulator

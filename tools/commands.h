@@ -16,6 +16,8 @@ namespace kolvameno::tool {
 int run_new(const CommandLine& line, ToolIo& io, const Settings& settings);
 int run_scramble(const CommandLine& line, ToolIo& io, const Settings& settings);
 int run_check(const CommandLine& line, ToolIo& io, const Settings& settings);
+// With the settings the sensor beside the tool reads, as its check reads them.
+int run_try(const CommandLine& line, ToolIo& io);
 
 // Whether `name` is one of the commands.
 bool is_command(const std::string& name);

@@ -47,6 +47,11 @@ MaybeFailure unusable_value(const ProfileField& field, std::string_view value) {
   if (name == "Sysnr" && !(value.size() == 2 && all_digits(value))) {
     return unusable(" is no system number: the sensor takes two digits, such as 00");
   }
+  if (name == "Language" && value.size() > 2) {
+    return unusable(
+        " is no logon language: give the two-letter ISO code (such as EN) or the SAP code of "
+        "one character (such as E)");
+  }
   if (name == "Mode" && value != "R/2" && value != "R/3") {
     return unusable(
         " is neither R/3 (an application server) nor R/2 (a connection through a gateway)");

@@ -14,8 +14,9 @@
 namespace kolvameno::tool {
 
 // Why the sensor or the library cannot use `value` for `field`, or nothing. Client: three
-// digits. Sysnr: two digits. Mode: R/2 or R/3. Hostname, Gwhost: no blank. Gwservice: a port
-// (1 to 65535) or sapgwNN. Other fields take any value a profile line can carry.
+// digits. Sysnr: two digits. Language: at most two characters (an ISO or an SAP code).
+// Mode: R/2 or R/3. Hostname, Gwhost: no blank. Gwservice: a port (1 to 65535) or sapgwNN.
+// Other fields take any value a profile line can carry.
 MaybeFailure unusable_value(const ProfileField& field, std::string_view value);
 
 // Warnings for texts that the sensor writes into its XML result as they are (the

@@ -17,6 +17,7 @@ int run_help(const CommandLine& line, ToolIo& io) {
 }
 
 // Options other than --config and --help belong to `new` alone: a usage error elsewhere.
+// try takes not even --config: it reads the settings the sensor beside the tool reads.
 MaybeFailure check_options_apply(const CommandLine& line) {
   if (line.command == "new") return std::nullopt;
   const auto foreign = [&](const std::string& option) {
@@ -24,7 +25,7 @@ MaybeFailure check_options_apply(const CommandLine& line) {
   };
   if (line.flags.count("force") != 0) return foreign("--force");
   for (const auto& [name, value] : line.values) {
-    if (name != "config") return foreign("--" + name);
+    if (name != "config" || line.command == "try") return foreign("--" + name);
   }
   return std::nullopt;
 }
@@ -58,6 +59,8 @@ int run_tool(const std::vector<std::string>& arguments, ToolIo& io) {
   if (MaybeFailure error = check_options_apply(line)) {
     return bad_use(io, line.command, error->message);
   }
+
+  if (line.command == "try") return run_try(line, io);
 
   const auto config = line.values.find("config");
   const std::optional<std::string> config_file =

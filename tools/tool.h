@@ -1,5 +1,6 @@
-// kolvameno-profile: writes system profiles, prints the stored form of a password and checks
-// a profile with the sensor's own reader.
+// kolvameno-profile: writes system profiles, prints the stored form of a password, checks
+// a profile with the sensor's own reader, and tries a check with the sensor's own start-up
+// and runs, step by step.
 //
 // The commands run against the streams and the password source of a ToolIo, so that tests
 // can drive them in-process; main() only binds them to the process.

@@ -28,6 +28,14 @@ std::string joined(std::string_view directory, std::string_view name) {
   return path;
 }
 
+// Opens `path` for reading, noting the attempt in `out`.
+std::unique_ptr<platform::TextFile> open_noted(std::string path, std::uint64_t limit,
+                                              LocatedProfile& out) {
+  std::unique_ptr<platform::TextFile> file = platform::open_text(path, limit);
+  out.attempts.push_back(ProfileAttempt{std::move(path), file != nullptr});
+  return file;
+}
+
 // A PathFile line names a directory when it begins with '\', holds '\' as its third
 // character or ':' as its second (C:\PRTG, D:, \\server\share, \Tools).
 bool names_directory(std::string_view line) {
@@ -65,7 +73,7 @@ bool in_exexml_directory(std::string_view directory) {
 MaybeFailure open_as_named(const ProfileRequest& request, LocatedProfile& out) {
   out.directory = request.directory_part;
   out.path = joined(out.directory, request.profile_name);
-  out.file = platform::open_text(out.path, request.size_limit);
+  out.file = open_noted(out.path, request.size_limit, out);
   if (!out.file) return Failure{msg::profile_missing(out.path), msg::looked_in({out.directory})};
   return std::nullopt;
 }
@@ -80,15 +88,17 @@ MaybeFailure open_in_custom_sensor_directory(const ProfileRequest& request,
     return Failure{msg::profile_missing(name), msg::name_leaves_directory()};
   }
 
-  // Every directory the profile is looked for in, in its order, for the failure's reason.
+  // Every directory the profile is looked for in, in its order, for the failure's reason
+  // (every path opened is noted in `out` besides).
   std::vector<std::string> tried;
   const auto open_in = [&](const std::string& directory) {
     tried.push_back(directory);
-    return platform::open_text(joined(directory, name), request.size_limit);
+    return open_noted(joined(directory, name), request.size_limit, out);
   };
   std::string directory;
   std::unique_ptr<platform::TextFile> profile;
-  std::unique_ptr<platform::TextFile> path_file = platform::open_text(kPathFile);
+  std::unique_ptr<platform::TextFile> path_file =
+      open_noted(kPathFile, platform::kTextFileLimit, out);
   const bool has_path_file = path_file != nullptr;
   if (has_path_file) {
     // A PathFile saved as UTF-16 names no directory that could be read: the profile is not

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/platform/files.h"
 #include "report/failure.h"
@@ -23,18 +24,26 @@ struct ProfileRequest {
   std::uint64_t size_limit = platform::kTextFileLimit;
 };
 
+// A path the location tried to open, and whether it could.
+struct ProfileAttempt {
+  std::string path;
+  bool opened = false;
+};
+
 // Where the profile was found, and the profile opened for reading.
 struct LocatedProfile {
   std::string directory;  // ending in '\', or empty for the working directory
   std::string path;       // directory + profile name: the path it was opened under
   std::unique_ptr<platform::TextFile> file;
+  // Every path tried, kPathFile among them, in order: what a trial shows.
+  std::vector<ProfileAttempt> attempts;
 };
 
 // Locates and opens the profile of `request` into `out`. Returns the failure (Error 1002 or
 // the invalid path usage) when it cannot; `out` then holds nothing open (after the invalid
-// path usage, the directory and path where the profile was found). The failure's reason
-// names every directory that was tried, in order, or for the invalid path usage the
-// directories that would have been accepted.
+// path usage, the directory and path where the profile was found), and the paths tried. The
+// failure's reason names every directory that was tried, in order, or for the invalid path
+// usage the directories that would have been accepted.
 //
 // In the custom-sensor directory: found through kPathFile or the standard directories; the
 // directory part is not used, and a name holding '/' (which could lead out of that

@@ -23,12 +23,6 @@ void extend_with_blanks(std::string& text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
 }
 
-// A destination names a file beside the others only when it holds no path separator and no
-// drive: anything else would let a profile point the copy at a file elsewhere.
-bool names_local_file(const std::string& destination) {
-  return destination.find_first_of("\\/:") == std::string::npos;
-}
-
 // Whether the per-destination file of `destination` is "SapRfc.ini" itself (the
 // destination INI, in any case, as Windows finds file names): it is then already in place.
 bool is_library_config(const std::string& destination) {
@@ -80,6 +74,13 @@ RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* sour
 
 }  // namespace
 
+std::optional<std::string> destination_file_name(const SystemProfile& profile) {
+  // A destination names a file beside the others only when it holds no path separator and
+  // no drive: anything else would let a profile point the copy at a file elsewhere.
+  if (profile.destination.find_first_of("\\/:") != std::string::npos) return std::nullopt;
+  return kDestinationFilePrefix + profile.destination;
+}
+
 int system_number(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_white_space(text[i])) ++i;
@@ -126,11 +127,9 @@ RfcHandle open_connection(const SystemProfile& profile, Report& report) {
   options.trace = 0;
 
   RfcHandle handle = 0;
+  const std::optional<std::string> file_name = destination_file_name(profile);
   std::FILE* per_destination =
-      names_local_file(profile.destination)
-          ? platform::open_binary_read(kDestinationFilePrefix + profile.destination,
-                                       kDestinationFileLimit)
-          : nullptr;
+      file_name ? platform::open_binary_read(*file_name, kDestinationFileLimit) : nullptr;
   if (per_destination) {
     handle = open_with_connect_string(profile, per_destination, report);
   } else {
@@ -141,8 +140,8 @@ RfcHandle open_connection(const SystemProfile& profile, Report& report) {
 }
 
 void look_for_destination_file(const SystemProfile& profile) {
-  if (names_local_file(profile.destination)) {
-    platform::file_exists(kDestinationFilePrefix + profile.destination);
+  if (const std::optional<std::string> file_name = destination_file_name(profile)) {
+    platform::file_exists(*file_name);
   }
 }
 

@@ -1,6 +1,8 @@
 // Opening and closing the RFC connection to the system a profile describes.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/rfc_files.h"
@@ -23,6 +25,11 @@ namespace kolvameno {
 // results, also when "SapRfc.ini" cannot be written in full. A destination that holds '\',
 // '/' or ':' names no file in the working directory, so it has no per-destination file.
 RfcHandle open_connection(const SystemProfile& profile, Report& report);
+
+// The name of the per-destination file of `profile`, "SapRfc." + destination, which
+// open_connection() looks for in the working directory; nothing for a destination that names
+// no file there.
+std::optional<std::string> destination_file_name(const SystemProfile& profile);
 
 // Looks for the per-destination file of `profile` as open_connection() will, and opens
 // nothing: what finding it costs the first time (on POSIX, where names are matched without

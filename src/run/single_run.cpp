@@ -48,7 +48,7 @@ void print_opening_lines(Report& report, const SystemProfile& profile,
 }  // namespace
 
 int run_single_system(const SystemProfile& profile, const Settings& settings,
-                      ReportOutput& output) {
+                      ReportOutput& output, SystemResult* seen) {
   const RunState& state = run_state();
   // The typed text is shortened before anything reads a value from it (the transaction
   // code, the selected channel): the shortening ends those values too.
@@ -64,6 +64,7 @@ int run_single_system(const SystemProfile& profile, const Settings& settings,
   ChannelReport times(report, profile.destination);
   CallStructures structures;
   const SystemResult result = check_system(profile, steps, report, structures, times);
+  if (seen != nullptr) *seen = result;
   if (!result.opened) {
     return report.report_failure(Failure{open_failure_message(profile, report)});
   }

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/platform/clock.h"
+#include "base/platform/installation.h"
 #include "config/profile_location.h"
 #include "config/sensor_listing.h"
 #include "config/settings.h"
@@ -13,6 +14,7 @@
 #include "report/report.h"
 #include "run/item_run.h"
 #include "run/keywords.h"
+#include "run/program_options.h"
 #include "run/run_state.h"
 #include "run/single_run.h"
 
@@ -46,6 +48,17 @@ int report_failure(const Failure& failure, const Settings& settings, ReportOutpu
   Report report(ReportStyle{settings.output_mode, std::nullopt, settings.strict}, output);
   return report.report_failure(failure);
 }
+
+// A check without a trial.
+class NoObserver final : public CheckObserver {
+ public:
+  void settings_read(const Settings&, const MaybeFailure&) override {}
+  void profile_located(const ProfileRequest&, const LocatedProfile&,
+                       const MaybeFailure&) override {}
+  void system_profile_read(const SystemProfile&, const MaybeFailure&) override {}
+  void listing_read(const SystemListing&, const MaybeFailure&) override {}
+  void system_checked(const SystemResult&) override {}
+};
 
 }  // namespace
 
@@ -107,15 +120,25 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
   return std::nullopt;
 }
 
-int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output) {
+int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
+               CheckObserver* observer) {
+  if (const std::optional<ProgramOption> option = program_option(arguments)) {
+    output.print(*option == ProgramOption::Version
+                     ? version_text()
+                     : help_text(platform::executable_directory()));
+    return 0;
+  }
+  NoObserver no_observer;
+  CheckObserver& seen = observer != nullptr ? *observer : no_observer;
+
   // The settings are read only when there is an argument, so that the program name alone
   // always gives Error 1001, whatever the settings file holds. A file that fails is
   // reported in the strict mode it asks for.
   Settings settings;
   if (!arguments.empty()) {
-    if (MaybeFailure failure = load_settings(settings)) {
-      return report_failure(*failure, settings, output);
-    }
+    MaybeFailure failure = load_settings(settings);
+    seen.settings_read(settings, failure);
+    if (failure) return report_failure(*failure, settings, output);
   }
   CommandLine command_line;
   if (MaybeFailure failure = read_command_line(arguments, command_line)) {
@@ -124,31 +147,33 @@ int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output) 
 
   RunState& state = run_state();
   // The errors of location, listing and profile are documents of the run's mode too.
+  const ProfileRequest request = profile_request(state, command_line, settings.output_mode);
   LocatedProfile profile;
-  if (MaybeFailure failure = locate_profile(
-          profile_request(state, command_line, settings.output_mode), profile)) {
-    return report_failure(*failure, settings, output);
-  }
+  MaybeFailure located = locate_profile(request, profile);
+  seen.profile_located(request, profile, located);
+  if (located) return report_failure(*located, settings, output);
   state.profile_directory = profile.directory;
   state.profile_path = profile.path;
 
   if (!state.item_mode) {
     SystemProfile system;
-    if (MaybeFailure failure = read_system_profile(*profile.file, kSingleRunPieceWidth,
-                                                   state.profile_name, settings.password_key,
-                                                   system)) {
-      return report_failure(*failure, settings, output);
-    }
+    MaybeFailure failure = read_system_profile(*profile.file, kSingleRunPieceWidth,
+                                               state.profile_name, settings.password_key,
+                                               system);
     profile.file.reset();
-    return run_single_system(system, settings, output);
+    seen.system_profile_read(system, failure);
+    if (failure) return report_failure(*failure, settings, output);
+    SystemResult result;
+    const int exit_code = run_single_system(system, settings, output, &result);
+    seen.system_checked(result);
+    return exit_code;
   }
   // The listing is read from the file as the profile location opened it.
   SystemListing listing;
-  if (MaybeFailure failure =
-          read_sensor_listing(listing_request(state, profile.file.get()), listing)) {
-    return report_failure(*failure, settings, output);
-  }
+  MaybeFailure failure = read_sensor_listing(listing_request(state, profile.file.get()), listing);
   profile.file.reset();
+  seen.listing_read(listing, failure);
+  if (failure) return report_failure(*failure, settings, output);
   take_listing(listing, state);
   return run_items(listing, settings, output);
 }

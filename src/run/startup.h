@@ -9,6 +9,7 @@
 #include "report/failure.h"
 #include "report/output_mode.h"
 #include "report/report_output.h"
+#include "run/check_observer.h"
 #include "run/run_state.h"
 
 namespace kolvameno {
@@ -31,11 +32,14 @@ MaybeFailure read_command_line(const std::vector<std::string>& arguments, Comman
 ProfileRequest profile_request(const RunState& state, const CommandLine& command_line,
                                OutputMode output_mode);
 
-// The whole sensor: the installation settings (read once, only when there is an argument, so
-// that the program name alone always gives Error 1001), the command line, the profile
-// located, then the single-system run or the item run, handed the settings. What it prints
-// goes to `output`; every failure prints its error document. Returns the exit code: 0, or 2
-// after an error document (the RFC error report ends the process itself, with 1).
-int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output);
+// The whole sensor: the program's own options (run/program_options.h: the version or the
+// help, exit code 0), or a check: the installation settings (read once, only when there is
+// an argument, so that the program name alone always gives Error 1001), the command line,
+// the profile located, then the single-system run or the item run, handed the settings.
+// What it prints goes to `output`; every failure prints its error document. `observer`, when
+// given, hears what each step found. Returns the exit code: 0, or 2 after an error document
+// (the RFC error report ends the process itself, with 1).
+int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
+               CheckObserver* observer = nullptr);
 
 }  // namespace kolvameno

@@ -64,6 +64,7 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
   result.call_clock = platform::elapsed_ms();
   // Closed before anything is printed, whatever the check's outcome.
   close_connection(handle);
+  result.closed_clock = platform::elapsed_ms();
   return result;
 }
 

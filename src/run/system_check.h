@@ -30,6 +30,7 @@ struct SystemResult {
   std::int32_t start_clock = 0;      // before the RFC environment was installed
   std::int32_t open_clock = 0;       // as soon as the open returned
   std::int32_t call_clock = 0;       // after the check, before the close
+  std::int32_t closed_clock = 0;     // just after the close
 
   bool ok() const { return check && check->ok(); }  // the run's status "OK"
 };

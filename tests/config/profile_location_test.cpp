@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/platform/files.h"
 #include "support/temp_directory.h"
@@ -68,6 +69,15 @@ class ProfileLocation : public ::testing::Test {
     return "";
   }
 
+  // The paths tried, in order, each with " +" when it opened and " -" when not.
+  std::vector<std::string> attempts() const {
+    std::vector<std::string> tried;
+    for (const ProfileAttempt& a : located_.attempts) {
+      tried.push_back(a.path + (a.opened ? " +" : " -"));
+    }
+    return tried;
+  }
+
   std::string directory() const { return located_.directory; }
   // The last failure's reason.
   const std::string& reason() const { return reason_; }
@@ -90,6 +100,7 @@ TEST_F(ProfileLocation, OutsideTheCustomSensorDirectoryOpensWhereTheCommandLineN
   request_.in_custom_sensor_directory = false;
   EXPECT_EQ(locate("C:\\Sensors\\"), "Error 1002: Profile C:\\Sensors\\SAP1.P00 is missing...");
   EXPECT_EQ(reason(), "looked in C:\\Sensors\\");
+  EXPECT_EQ(attempts(), std::vector<std::string>{"C:\\Sensors\\SAP1.P00 -"});
   EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
   EXPECT_EQ(reason(), "looked in the working directory");
   write("C:\\Sensors\\SAP1.P00");
@@ -105,6 +116,13 @@ TEST_F(ProfileLocation, StandardDirectoriesInTheirOrder) {
   EXPECT_EQ(locate(), "Error 1002: Profile SAP1.P00 is missing...");
   EXPECT_EQ(reason(), "looked in the working directory, " + standard_directories(" and ") +
                           " (there is no C:\\PRTG_Path.Txt)");
+  EXPECT_EQ(attempts(), (std::vector<std::string>{
+                            "C:\\PRTG_Path.Txt -",
+                            "SAP1.P00 -",
+                            "\\Programme\\" + std::string(kExeXml) + "SAP1.P00 -",
+                            "\\Program Files\\" + std::string(kExeXml) + "SAP1.P00 -",
+                            "\\Program Files (x86)\\" + std::string(kExeXml) + "SAP1.P00 -",
+                        }));
   const std::string third = "\\Program Files (x86)\\" + std::string(kExeXml);
   write("C:" + third + "SAP1.P00");
   EXPECT_EQ(locate("C:\\Other\\"), "");  // the directory part is not used
@@ -134,6 +152,13 @@ TEST_F(ProfileLocation, PathFileWithTheInstallationRoot) {
   EXPECT_EQ(locate(), "");
   EXPECT_EQ(directory(), "D:\\PRTG\\" + std::string(kExeXml));
   EXPECT_EQ(path(), directory() + "SAP1.P00");
+  // The probes below the named directory, then the profile itself.
+  EXPECT_EQ(attempts(), (std::vector<std::string>{
+                            "C:\\PRTG_Path.Txt +",
+                            directory() + "SAP1.P00 +",
+                            directory() + "Custom Sensors\\ExeXml\\SAP1.P00 -",
+                            directory() + "SAP1.P00 +",
+                        }));
 }
 
 TEST_F(ProfileLocation, PathFileNamingTheDirectoryItself) {

@@ -2,7 +2,10 @@
 // and read by the sensor, all with the PasswordKey of the installation's Kolvameno.cfg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -151,6 +154,213 @@ TEST_F(ProfileTool, TheSensorLogsOnWithThePasswordGivenToTheTool) {
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.out.find("Error 1011: RFC-Open for PRD failed !"), std::string::npos)
       << refused.out;
+}
+
+// A logon language is a two-letter ISO code or an SAP code of one character; the help of new
+// says so, and what each field means.
+TEST_F(ProfileTool, ALanguageOfMoreThanTwoCharactersIsRefused) {
+  std::vector<std::string> arguments = new_arguments(kMade);
+  arguments[11] = "ENGLISH";  // --language
+  const RunResult refused = install_.run(kTool, arguments, input("s3cret pw\n"));
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("Language \"ENGLISH\" is no logon language: give the two-letter "
+                             "ISO code (such as EN) or the SAP code of one character (such as E)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(install_.read_file(kMade));
+
+  const RunResult help = install_.run(kTool, {"new", "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find(install_.console(
+                "  --language CODE      the logon language: the two-letter ISO code (such as EN "
+                "or DE)\n")),
+            std::string::npos)
+      << help.out;
+}
+
+// kolvameno-profile try: one check as the sensor beside the tool makes it, step by step.
+class ProfileToolTry : public ProfileTool {
+ protected:
+  static void SetUpTestSuite() {
+    sim_ = std::make_unique<SapsimProcess>("[system PRD]\nlogon = 100 MONITOR S3cret-Pw!\n"
+                                           "[transaction PRD SU01]\noutcome = success\n"
+                                           "[transaction PRD DROP]\noutcome = drop\n");
+  }
+  static void TearDownTestSuite() { sim_.reset(); }
+
+  // The profile SAP1.P00 in the custom-sensor directory, for the system PRD.
+  void write_profile(const std::string& password = "S3cret-Pw!") {
+    std::vector<std::string> arguments = new_arguments(kMade);
+    arguments.back() = std::to_string(sim_->port("PRD"));  // --gwservice
+    arguments.push_back("--force");
+    ASSERT_EQ(install_.run(kTool, arguments, input(password + "\n")).exit_code, 0);
+    install_profile();
+  }
+  std::string destination_file() const {
+    return "DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSYSNR=00\nGWHOST=127.0.0.1\nGWSERV=" +
+           std::to_string(sim_->port("PRD")) + "\n";
+  }
+
+  // The trial's lines, without the line ends of the platform.
+  std::vector<std::string> trial(const std::vector<std::string>& arguments, int exit_code) {
+    std::vector<std::string> all = {"try"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const RunResult r = install_.run(kTool, all);
+    EXPECT_EQ(r.exit_code, exit_code) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : r.out) {
+      if (c == '\r') continue;
+      if (c != '\n') {
+        line.push_back(c);
+      } else {
+        lines.push_back(line);
+        line.clear();
+      }
+    }
+    output_ = r.out;
+    return lines;
+  }
+  bool has(const std::vector<std::string>& lines, const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  // The line that begins with `start`, or "".
+  std::string starting(const std::vector<std::string>& lines, const std::string& start) const {
+    for (const std::string& line : lines) {
+      if (line.rfind(start, 0) == 0) return line;
+    }
+    return "";
+  }
+  static bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+
+  static inline std::unique_ptr<SapsimProcess> sim_;
+  std::string output_;  // of the last trial, for the messages of failed expectations
+};
+
+constexpr const char* kExeXmlOf = "PRTG Network Monitor\\Custom Sensors\\ExeXml\\SAP1.P00";
+
+TEST_F(ProfileToolTry, EachStepOfACheckThatSucceeds) {
+  write_profile();
+  const bool nwrfc = library_backend() == LibraryBackend::NwRfc;
+  const auto lines = trial({"SAP1", "TRANID=SU01"}, 0);
+  for (const std::string& line : {
+           std::string("  Kolvameno.cfg: read: OutputMode=EXEXML, Strict=No"),
+           std::string(nwrfc ? "  Rfc32.cfg: present"
+                             : "  Rfc32.cfg: absent, the library's defaults"),
+           std::string(nwrfc ? "  Backend: NwRfc" : "  Backend: Simulator"),
+           std::string("Profile SAP1.P00 (a single check), looked for in PRTG's custom-sensor "
+                       "directory:"),
+           std::string("  read: destination \"PRD\", client \"100\", user \"MONITOR\", mode "
+                       "\"R/3\", host \"127.0.0.1\", system number \"99\""),
+           std::string("Standard output of the check (exit code 0):"),
+           std::string("<Text>(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)</Text>"),
+           std::string("PRTG reads it: yes, one well-formed XML document <Prtg> in UTF-8 with "
+                       "nothing outside it"),
+           std::string("The check succeeded."),
+       }) {
+    EXPECT_TRUE(has(lines, line)) << line << " in:\n" << output_;
+  }
+  for (const auto& [start, end] : std::vector<std::pair<std::string, std::string>>{
+           {"  tried C:\\PRTG_Path.Txt", ": not there"},
+           {"  tried SAP1.P00 in the working directory (", "): not there"},
+           {std::string("  tried \\Programme\\") + kExeXmlOf, ": not there"},
+           {std::string("  tried \\Program Files\\") + kExeXmlOf, ": found"},
+           {std::string("  used \\Program Files\\") + kExeXmlOf, ""},
+           {"Per-destination file SapRfc.PRD: none in the working directory (",
+            "): logon by host and system number"},
+           {"Logon: done in ", " ms"},
+           {"Call of SU01: done in ", " ms"},
+           {"Logoff: done in ", " ms"},
+       }) {
+    const std::string line = starting(lines, start);
+    EXPECT_TRUE(!line.empty() && ends_with(line, end))
+        << start << "..." << end << " in:\n" << output_;
+  }
+  EXPECT_EQ(starting(lines, "  tried \\Program Files (x86)"), "") << "tried after it was found";
+}
+
+TEST_F(ProfileToolTry, AMissingProfileNamesEveryPathTried) {
+  const auto lines = trial({"SAP1", "TRANID=SU01"}, 1);
+  for (const std::string& start : {
+           std::string("  tried C:\\PRTG_Path.Txt"),
+           std::string("  tried SAP1.P00 in the working directory ("),
+           std::string("  tried \\Programme\\") + kExeXmlOf,
+           std::string("  tried \\Program Files\\") + kExeXmlOf,
+           std::string("  tried \\Program Files (x86)\\") + kExeXmlOf,
+       }) {
+    const std::string line = starting(lines, start);
+    EXPECT_TRUE(!line.empty() && ends_with(line, ": not there")) << start << " in:\n" << output_;
+  }
+  for (const char* line : {"  Error 1002: Profile SAP1.P00 is missing...",
+                           "Standard output of the check (exit code 2):",
+                           "<Text>Error 1002: Profile SAP1.P00 is missing...</Text>",
+                           "The check failed."}) {
+    EXPECT_TRUE(has(lines, line)) << line << " in:\n" << output_;
+  }
+}
+
+TEST_F(ProfileToolTry, AFailedLogonWithTheLibrarysReason) {
+  write_profile("Wr0ng-Pw!");
+  const auto lines = trial({"SAP1", "TRANID=SU01"}, 1);
+  const std::string logon = starting(lines, "Logon: failed after ");
+  const std::size_t reason = logon.find(" ms: ");
+  EXPECT_TRUE(reason != std::string::npos && logon.size() > reason + 5) << output_;
+  EXPECT_EQ(starting(lines, "Call of"), "") << output_;
+  EXPECT_TRUE(has(lines, "<Text>Error 1011: RFC-Open for PRD failed !</Text>")) << output_;
+  EXPECT_TRUE(has(lines, "The check failed.")) << output_;
+
+  // A connection that breaks ends the check with the RFC error report; the trial still
+  // shows what it got, and that PRTG cannot read it.
+  write_profile();
+  const auto broken = trial({"SAP1", "TRANID=DROP"}, 1);
+  for (const char* line :
+       {"The RFC library's error report ended the check.",
+        "Standard output of the check (exit code 1):", "RFC error",
+        "PRTG reads it: no, line 1: text before the document: \"RFC error\"",
+        "The check failed."}) {
+    EXPECT_TRUE(has(broken, line)) << line << " in:\n" << output_;
+  }
+}
+
+// The per-destination file lies in the working directory, not beside the sensor, where every
+// other file goes; and with one in place, PRTG reads the result only in strict mode.
+TEST_F(ProfileToolTry, APerDestinationFileBesideTheSensorOnlyAndOneInPlace) {
+  write_profile();
+  install_.write_host_file(install_.bin() / "SapRfc.PRD", destination_file());
+  const auto beside = trial({"SAP1", "TRANID=SU01"}, 0);
+  const std::string warning = starting(beside, "  Warning: SapRfc.PRD lies beside the sensor (");
+  EXPECT_NE(warning.find(") but the sensor reads it from the working directory ("),
+            std::string::npos)
+      << output_;
+
+  install_.write_file("SapRfc.PRD", destination_file());
+  const auto in_place = trial({"SAP1", "TRANID=SU01"}, 1);
+  EXPECT_TRUE(ends_with(starting(in_place, "Per-destination file SapRfc.PRD: found in the working "
+                                           "directory ("),
+                        "): logon by destination through SapRfc.ini"))
+      << output_;
+  EXPECT_EQ(starting(in_place, "  Warning: SapRfc.PRD"), "") << output_;
+  for (const char* line :
+       {"PRTG reads it: no, line 1: text before the document: \"* SapRfc.Ini.......: PRD<\"",
+        "  Strict=Yes in Kolvameno.cfg keeps every result one document PRTG reads",
+        "The check succeeded."}) {
+    EXPECT_TRUE(has(in_place, line)) << line << " in:\n" << output_;
+  }
+
+  install_.write_settings("Strict=Yes\n");
+  const auto strict = trial({"SAP1", "TRANID=SU01"}, 0);
+  for (const char* line :
+       {"  Kolvameno.cfg: read: OutputMode=EXEXML, Strict=Yes",
+        "Standard error of the check (PRTG keeps it out of the result):",
+        "* SapRfc.Ini.......: PRD<",
+        "PRTG reads it: yes, one well-formed XML document <Prtg> in UTF-8 with nothing outside "
+        "it"}) {
+    EXPECT_TRUE(has(strict, line)) << line << " in:\n" << output_;
+  }
 }
 
 TEST_F(ProfileTool, RefusalsLeaveTheFilesAlone) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "e2e/harness.h"
 
 namespace kolvameno::e2e {
@@ -155,6 +156,65 @@ TEST_F(Startup, SettingsFileThatCannotBeRead) {
   fs::create_directory(install_.settings_file());
   expect_document({"SAP1"},
                   error_document("Error 1090: Settings-File Kolvameno.cfg cannot be read..."));
+}
+
+// The directory of the running executable as the program names it: natively the host path,
+// under Wine the same path on drive Z:, which reaches the whole host.
+std::string program_directory(const Installation& install) {
+  std::string directory = fs::absolute(install.bin()).string();
+  if (install.console("\n") == "\n") return directory + "/";
+  for (char& c : directory) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + directory + "\\";
+}
+
+// Not results for PRTG, and not made twice in the strict lane.
+RunOptions own_option() {
+  RunOptions options;
+  options.strict_twin = false;
+  return options;
+}
+
+TEST_F(Startup, VersionNamesTheBackendThatRfc32CfgSelects) {
+  const std::string head = std::string("Kolvameno Vers 4.3 / 29.08.22, build ") + kVersion + "\n";
+  const RunResult version = install_.sensor({"--version"}, own_option());
+  EXPECT_EQ(version.out,
+            install_.console(head + (library_backend() == LibraryBackend::NwRfc
+                                         ? "Backend: NwRfc\n"
+                                         : "Backend: Simulator\n")));
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.err, "");
+
+  // Settings the library refuses select no backend, and the version says why.
+  install_.write_library_settings("Backend=Carrier-Pigeon\n");
+  const RunResult refused = install_.sensor({"--version"}, own_option());
+  EXPECT_EQ(refused.out.rfind(install_.console(head + "Backend: none, every logon fails: "
+                                               "Rfc32.cfg line "),
+                              0),
+            0u)
+      << refused.out;
+  EXPECT_NE(refused.out.find("Backend must be Simulator or NwRfc"), std::string::npos)
+      << refused.out;
+  EXPECT_EQ(refused.exit_code, 0);
+}
+
+TEST_F(Startup, HelpShowsTheCommandLineAndWhereTheSettingsAreRead) {
+  for (const char* option : {"--help", "/?"}) {
+    const RunResult help = install_.sensor({option}, own_option());
+    EXPECT_EQ(help.out.rfind(install_.console("Usage: kolvameno PROFILE [PARAMETER TEXT]\n"), 0),
+              0u)
+        << option << ": " << help.out;
+    EXPECT_NE(help.out.find(install_.console("Settings files, read from the directory of this "
+                                             "program, " +
+                                             program_directory(install_) + ":\n")),
+              std::string::npos)
+        << option << ": " << help.out;
+    EXPECT_EQ(help.exit_code, 0) << option;
+  }
+  // Anywhere else, or spelt otherwise, an option is a profile name.
+  expect_document({"SAP1", "--version"}, missing("SAP1.P00"));
+  expect_document({"-h"}, missing("-h.P00"));
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/platform/installation.h"
 #include "config/sensor_listing.h"
+#include "run/program_options.h"
 #include "run/run_state.h"
+#include "support/captured_report.h"
 #include "support/fake_rfc32.h"
 
 namespace kolvameno {
@@ -178,6 +181,59 @@ TEST_F(CommandLineReading, ProfileIsLookedForInTheCustomSensorDirectoryOnlyInPrt
   const CommandLine line = read({"GLOBAL", "STORE"});
   EXPECT_EQ(profile_request(run_state(), line, OutputMode::ExeXml).size_limit,
             kListingSizeLimit);
+}
+
+// The program's own options: only as the first argument and only so spelt; anything else
+// there is a profile name.
+TEST(ProgramOptions, OnlyTheFirstArgumentSoSpelt) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<ProgramOption> option;
+  };
+  const Case cases[] = {
+      {{"--version"}, ProgramOption::Version},
+      {{"--help"}, ProgramOption::Help},
+      {{"/?"}, ProgramOption::Help},
+      {{"--version", "TRANID=SU01"}, ProgramOption::Version},
+      {{"SAP1", "--version"}, std::nullopt},
+      {{"--VERSION"}, std::nullopt},
+      {{"-h"}, std::nullopt},
+      {{"/h"}, std::nullopt},
+      {{"--help "}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(program_option(c.arguments), c.option)
+        << (c.arguments.empty() ? "(none)" : c.arguments.front());
+  }
+}
+
+// The version names the backend in the library's words, and the sensor does nothing else:
+// no settings, no profile, no connection.
+TEST(ProgramOptions, VersionAndHelpPrintAndEndWithZero) {
+  fake_rfc::reset();
+  fake_rfc::script().library_description = "Backend: NwRfc\nSDK: 7.50 patch level 5\n";
+  kvtest::CapturedOutput version;
+  EXPECT_EQ(run_sensor({"--version"}, version), 0);
+  EXPECT_EQ(version.out, std::string("Kolvameno Vers 4.3 / 29.08.22, build ") + KV_VERSION +
+                             "\nBackend: NwRfc\nSDK: 7.50 patch level 5\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(fake_rfc::record().events, std::vector<std::string>{"RfcLibraryDescription"});
+
+  kvtest::CapturedOutput help;
+  EXPECT_EQ(run_sensor({"/?"}, help), 0);
+  EXPECT_EQ(help.out.rfind("Usage: kolvameno PROFILE [PARAMETER TEXT]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("Settings files, read from the directory of this program, " +
+                          platform::executable_directory() + ":\n"),
+            std::string::npos)
+      << help.out;
+  EXPECT_EQ(fake_rfc::record().events.size(), 1u);  // the help asks the library nothing
+}
+
+TEST(ProgramOptions, HelpWithoutTheProgramsDirectory) {
+  EXPECT_NE(help_text("").find("Settings files, read beside this program (whose directory "
+                               "cannot be found):\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -227,4 +227,9 @@ int ItDelete(ItHandle table) {
   return 0;
 }
 
+const char* RfcLibraryDescription(void) {
+  event("RfcLibraryDescription");
+  return current_script.library_description.c_str();
+}
+
 }  // extern "C"

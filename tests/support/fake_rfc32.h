@@ -1,4 +1,5 @@
-// A scripted stand-in for the twelve operations of rfc32.h, for the sensor's unit tests.
+// A scripted stand-in for the twelve operations of rfc32.h and its description, for the
+// sensor's unit tests.
 //
 // Every unit-test program of the sensor links it instead of the real library. Each operation
 // appends what the sensor passed to fake_rfc::record() (texts copied at the moment of the
@@ -119,6 +120,8 @@ struct Script {
   Text last_status;
   Text last_message;
   Text last_internal_status;
+  // What RfcLibraryDescription returns.
+  std::string library_description = "Backend: Simulator\n";
   std::function<void(const std::string& event)> on_event;
 };
 

@@ -9,9 +9,11 @@
 
 #include "support/special_files.h"
 #include "support/windows_saved.h"
+#include "tools/command_line.h"
 #include "tools/tool.h"
 #include "config/password.h"
 #include "config/settings.h"
+#include "config/system_profile.h"
 
 namespace kolvameno::tool {
 namespace {
@@ -165,6 +167,10 @@ TEST_F(ProfileTool, RefusalsWriteNothing) {
        "Sysnr \"XY\" is no system number"},
       {"system number of three digits", with(args, "--sysnr", "100"), {kPassword}, 1,
        "is no system number"},
+      {"language of three characters", with(args, "--language", "ENG"), {kPassword}, 1,
+       "Language \"ENG\" is no logon language: give the two-letter ISO code"},
+      {"language spelt out", with(args, "--language", "ENGLISH"), {kPassword}, 1,
+       "is no logon language"},
       {"mode R/7", with(args, "--mode", "R/7"), {kPassword}, 1,
        "Mode \"R/7\" is neither R/3"},
       {"mode in small letters", with(args, "--mode", "r/3"), {kPassword}, 1, "is neither R/3"},
@@ -216,6 +222,7 @@ TEST_F(ProfileTool, UsableValuesAreTaken) {
   const auto args = new_arguments("FILE");
   const std::vector<std::vector<std::string>> cases = {
       with(args, "--mode", "R/2"),          with(args, "--client", "001"),
+      with(args, "--language", "EN"),       with(args, "--language", "D"),
       with(args, "--gwservice", "3300"),    with(args, "--gwservice", "65535"),
       with(args, "--gwservice", "SAPGW99"), with(args, "--hostname", "sap-01.example.com"),
   };
@@ -297,6 +304,17 @@ TEST_F(ProfileTool, BadUse) {
     EXPECT_NE(o.err.find("--help"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("s3cret"), std::string::npos) << "an operand of scramble is not echoed";
   }
+  // A trial reads the settings the sensor beside the tool reads, and no others.
+  for (const auto& [arguments, message] :
+       std::vector<std::pair<std::vector<std::string>, const char*>>{
+           {{"try"}, "try needs the profile NAME"},
+           {{"--config", path("empty.cfg"), "try", "SAP1"}, "--config does not apply to try"},
+       }) {
+    const Outcome o = run(arguments, {}, false, false);
+    EXPECT_EQ(o.code, kExitUsage) << message;
+    EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
 }
 
 TEST_F(ProfileTool, HelpForTheToolAndEachCommand) {
@@ -309,11 +327,20 @@ TEST_F(ProfileTool, HelpForTheToolAndEachCommand) {
       {{"scramble", "--help"}, "Usage: kolvameno-profile scramble"},
       {{"check", "-h"}, "Usage: kolvameno-profile check FILE"},
       {{"help", "check"}, "Usage: kolvameno-profile check FILE"},
+      {{"try", "--help"}, "Usage: kolvameno-profile try NAME [PARAMETER TEXT]"},
+      {{"help", "try"}, "Usage: kolvameno-profile try NAME [PARAMETER TEXT]"},
   };
   for (const auto& [arguments, usage] : cases) {
     const Outcome o = run(arguments, {}, false, false);
     EXPECT_EQ(o.code, kExitOk) << usage;
     EXPECT_EQ(o.out.rfind(usage, 0), 0u) << o.out;
+  }
+  // The help of new names each field's option with its meaning and form.
+  const Outcome new_help = run({"new", "--help"}, {}, false, false);
+  for (const ProfileField& f : profile_fields()) {
+    if (f.field == &SystemProfile::password) continue;
+    EXPECT_NE(new_help.out.find("\n  --" + field_option(f.name) + " "), std::string::npos)
+        << f.name << ":\n" << new_help.out;
   }
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"help", "delete"}, {"help", "new", "check"}}) {

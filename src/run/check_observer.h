@@ -1,0 +1,34 @@
+// What a check finds on its way to its result, for a trial that shows it step by step
+// (kolvameno-profile try). A check the monitoring host starts has no observer; one only
+// looks: it changes nothing the check does or prints.
+#pragma once
+
+#include "config/profile_location.h"
+#include "config/sensor_listing.h"
+#include "config/settings.h"
+#include "config/system_profile.h"
+#include "report/failure.h"
+#include "run/system_check.h"
+
+namespace kolvameno {
+
+class CheckObserver {
+ public:
+  // The installation settings as read (on a failure, the defaults but for the strict mode).
+  virtual void settings_read(const Settings& settings, const MaybeFailure& failure) = 0;
+  // What the profile location was asked and what it found; the command line is read by then
+  // (run_state()).
+  virtual void profile_located(const ProfileRequest& request, const LocatedProfile& profile,
+                               const MaybeFailure& failure) = 0;
+  // The single run's system profile, read; its run follows unless it failed.
+  virtual void system_profile_read(const SystemProfile& profile, const MaybeFailure& failure) = 0;
+  // The item run's listing, read; its run follows unless it failed.
+  virtual void listing_read(const SystemListing& listing, const MaybeFailure& failure) = 0;
+  // The single run's system, opened, checked and closed; its document is printed by then.
+  virtual void system_checked(const SystemResult& result) = 0;
+
+ protected:
+  ~CheckObserver() = default;
+};
+
+}  // namespace kolvameno
