@@ -111,26 +111,37 @@ Socket connect_tcp(const std::string& host, std::uint16_t port, int timeout_ms,
   return connected;
 }
 
-Socket listen_loopback(std::uint16_t port, SocketError& error) {
+namespace {
+
+// A socket bound to 127.0.0.1 at `port`, listening when `listens`.
+Socket bound_loopback(std::uint16_t port, bool listens, SocketError& error) {
   start_sockets();
-  Socket listener(from_native(new_socket(AF_INET)));
-  if (!listener.valid()) {
+  Socket bound(from_native(new_socket(AF_INET)));
+  if (!bound.valid()) {
     fail(error, last_error_code());
-    return listener;
+    return bound;
   }
-  const NativeSocket s = to_native(listener.native());
-  allow_address_reuse(s);
+  const NativeSocket s = to_native(bound.native());
+  if (listens) allow_address_reuse(s);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(s, SOMAXCONN) != 0) {
+      (listens && ::listen(s, SOMAXCONN) != 0)) {
     fail(error, last_error_code());
-    listener.close();
+    bound.close();
   }
-  return listener;
+  return bound;
 }
+
+}  // namespace
+
+Socket listen_loopback(std::uint16_t port, SocketError& error) {
+  return bound_loopback(port, true, error);
+}
+
+Socket reserve_loopback_port(SocketError& error) { return bound_loopback(0, false, error); }
 
 std::uint16_t local_port(const Socket& socket) {
   sockaddr_storage address{};

@@ -54,6 +54,11 @@ inline constexpr int kTimedOut = -1;
 // A listening socket on 127.0.0.1 at `port` (0: a free port the system chooses).
 Socket listen_loopback(std::uint16_t port, SocketError& error);
 
+// A socket bound to a free port of 127.0.0.1 that does not listen: while it is held, a
+// connection to its port is refused, and no other socket can take the port. (A port that was
+// merely free a moment ago may have been taken since by whatever else runs.)
+Socket reserve_loopback_port(SocketError& error);
+
 // The local port a socket is bound to; 0 when it cannot be told.
 std::uint16_t local_port(const Socket& socket);
 

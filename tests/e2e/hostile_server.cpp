@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "rfclib/protocol/frame.h"
 #include "rfclib/protocol/messages.h"
@@ -130,9 +131,12 @@ void HostileServer::session(platform::Socket connection) {
 }
 
 std::uint16_t refused_port() {
+  // Held for the rest of the test program: a port merely free a moment ago could be taken
+  // meanwhile by a simulator that another test starts.
+  static std::vector<platform::Socket> held;
   platform::SocketError error;
-  platform::Socket probe = platform::listen_loopback(0, error);
-  return platform::local_port(probe);  // closed as it leaves: nothing listens there now
+  held.push_back(platform::reserve_loopback_port(error));
+  return platform::local_port(held.back());
 }
 
 FullBacklog::FullBacklog() {

@@ -54,7 +54,8 @@ class HostileServer {
   std::thread thread_;
 };
 
-// A port on 127.0.0.1 where nothing listens (it was free a moment ago).
+// A port of 127.0.0.1 where nothing listens and that nothing else takes: a connection to it
+// is refused for the rest of the test program.
 std::uint16_t refused_port();
 
 // A listener on 127.0.0.1 that never accepts, whose backlog is full: a connection to it is

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "base/platform/shared_library.h"
 #include "rfclib/core/backend.h"
@@ -255,9 +256,12 @@ void SimTest::expect_ok4_answer(const CallResult& result) {
 }
 
 std::uint16_t unused_port() {
+  // Held for the rest of the test program: a port merely free a moment ago could be taken
+  // meanwhile by a simulator that another test starts.
+  static std::vector<kolvameno::platform::Socket> held;
   kolvameno::platform::SocketError error;
-  auto probe = kolvameno::platform::listen_loopback(0, error);
-  return kolvameno::platform::local_port(probe);
+  held.push_back(kolvameno::platform::reserve_loopback_port(error));
+  return kolvameno::platform::local_port(held.back());
 }
 
 std::string diagnosis_of(const std::string& trace) {

@@ -110,7 +110,8 @@ void sensor_like_handler(const char* operation);
 std::vector<std::string>& handler_calls();
 RfcErrorInfo& error_in_handler();
 
-// A port that was just free: nothing listens there.
+// A port of 127.0.0.1 where nothing listens and that nothing else takes: a connection to it
+// is refused for the rest of the test program.
 std::uint16_t unused_port();
 
 // The text the sensor's trace diagnosis finds in a trace file: pieces of at most 99
