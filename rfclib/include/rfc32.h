@@ -3,7 +3,8 @@
  *
  * A C interface of twelve operations: the environment, opening and closing connections,
  * the last error, structure descriptions, calling a remote function and receiving its
- * answer, and internal tables. Two backends carry them out: the simulator backend talks to the
+ * answer, and internal tables; and a description of itself for people (RfcLibraryDescription,
+ * which a check does not call). Two backends carry them out: the simulator backend talks to the
  * simulated SAP system (sapsim) over TCP; the NwRfc backend reaches real SAP systems through
  * SAP's NetWeaver RFC SDK, loaded at run time. docs/rfc32.md describes both, routing,
  * SapRfc.ini, the settings and the trace file.
@@ -58,9 +59,8 @@ enum {
 /* Called with the name of the failed operation ("RfcCall" or "RfcReceive") when a connection
  * breaks or stops answering during that call. The connection is closed by then; the handler
  * may call RfcLastError and RfcClose. When it returns, the call returns RFC_FAILURE. The
- * sensor's handler does not return. The NwRfc backend also calls it, from a thread of its
- * own, when an open ("RfcOpen"), a call or a close ("RfcClose") outlasts its timeout; the call
- * then returns as failed once the SDK gives up (docs/rfc32.md). */
+ * sensor's handler does not return. It is called on the caller's thread, within the call
+ * timeout, whatever the system or the NwRfc backend's SDK does meanwhile (docs/rfc32.md). */
 typedef void (*RfcErrorHandler)(const char* operation);
 typedef void* (*RfcAllocator)(void* old_block, size_t new_size);
 
@@ -178,6 +178,13 @@ unsigned int ItFill(ItHandle table);
 void* ItGetLine(ItHandle table, unsigned int line); /* null past the last line */
 int ItDelete(ItHandle table);                       /* 0 when deleted; non-zero for a
                                                         handle that is no live table */
+
+/* What carries the operations out, for people: zero-terminated lines of text, each ending in
+ * "\n". The first names the backend that Rfc32.cfg selects ("Backend: Simulator", "Backend:
+ * NwRfc"), or says why the settings select none; for NwRfc the lines that follow tell the
+ * SDK's release and the path it was loaded from, or why it could not be loaded. The text is
+ * the library's, valid until the next call of this function; reading it opens no connection. */
+const char* RfcLibraryDescription(void);
 
 #ifdef __cplusplus
 }

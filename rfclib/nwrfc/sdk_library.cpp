@@ -1,10 +1,11 @@
 #include "rfclib/nwrfc/sdk_library.h"
 
-#include <cstdio>
+#include <memory>
 
 #include "base/platform/installation.h"
 #include "base/platform/regular_file.h"
 #include "base/platform/shared_library.h"
+#include "rfclib/nwrfc/library_file_check.h"
 
 namespace rfc32::nwrfc {
 
@@ -63,29 +64,48 @@ Sdk functions_of(const platform::SharedLibrary& library, std::string& missing) {
   return sdk;
 }
 
-// Only a regular file counts: a FIFO under the name is not waited for.
-bool file_exists(const std::string& path) {
-  std::FILE* file = platform::open_regular_file(path, false, 0).file;
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+// A reason and the path it is about, after it.
+std::string with_path(const std::string& reason, const std::string& path) {
+  return reason + " (" + path + ")";
 }
 
-// Loads the first candidate that loads; the error of the one that says most when none does:
-// a file that is there but cannot be loaded (a library it needs is missing) before one that
-// is not found at all.
+// The loader's words for `path` without the path they may lead with: it comes after them.
+std::string loader_reason(const std::string& path, const std::string& error) {
+  const std::string lead = path + ": ";
+  return error.compare(0, lead.size(), lead) == 0 ? error.substr(lead.size()) : error;
+}
+
+bool names_a_directory(const std::string& path) {
+  return path.find_first_of("\\/") != std::string::npos;
+}
+
+// Loads the first candidate whose file passes the check and loads; the error of the one that
+// says most when none does: a file that is there but cannot be loaded before one that is not
+// found at all. A bare file name, which the loader looks for along its own search, is given
+// to it unchecked.
 platform::SharedLibrary load_first(const std::vector<std::string>& candidates,
-                                   std::string& loaded_from, std::string& error) {
+                                   LoadProgress& progress, std::string& loaded_from,
+                                   std::string& error) {
   std::string present_error;
   std::string last_error;
   for (const std::string& candidate : candidates) {
+    progress.reached(LoadProgress::Step::Check, candidate);
+    FileCheck check;
+    if (names_a_directory(candidate)) check = check_library_file(candidate);
     std::string why;
-    const platform::SharedLibrary library = platform::load_shared_library(candidate, why);
-    if (library.loaded()) {
-      loaded_from = candidate;
-      return library;
+    if (check.problem.empty()) {
+      progress.reached(LoadProgress::Step::Load, candidate);
+      const platform::SharedLibrary library = platform::load_shared_library(candidate, why);
+      if (library.loaded()) {
+        loaded_from = candidate;
+        return library;
+      }
+      why = loader_reason(candidate, why);
+    } else {
+      why = "the file " + check.problem;
     }
-    if (present_error.empty() && file_exists(candidate)) present_error = why;
+    why = with_path(why, candidate);
+    if (present_error.empty() && check.present) present_error = why;
     last_error = why;
   }
   error = present_error.empty() ? last_error : present_error;
@@ -94,13 +114,23 @@ platform::SharedLibrary load_first(const std::vector<std::string>& candidates,
 
 struct Loaded {
   bool tried = false;
-  std::optional<Sdk> sdk;
+  std::optional<LoadedSdk> sdk;
   ErrorRecord failure;
 };
 
+// The load as the library's thread carries it out; left to run past its deadline, it owns
+// what it uses.
+struct LoadJob {
+  std::string configured_library;
+  LoadProgress progress;
+  std::optional<LoadedSdk> sdk;
+  ErrorRecord failure;
+};
+
+// Never destroyed: a job left to run may still use the functions.
 Loaded& loaded() {
-  static Loaded once;
-  return once;
+  static Loaded* once = new Loaded;
+  return *once;
 }
 
 }  // namespace
@@ -131,40 +161,75 @@ std::string release_text(const SdkRelease& release) {
          std::to_string(minor_digits) + " patch level " + std::to_string(release.patch_level);
 }
 
-std::optional<Sdk> load_sdk_library(const std::string& configured_library, ErrorRecord& failure) {
+void LoadProgress::reached(Step step, const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  step_ = step;
+  path_ = path;
+}
+
+std::string LoadProgress::late(int timeout_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string within = " within " + std::to_string(timeout_ms) + " ms";
+  switch (step_) {
+    case Step::Check: return with_path("the file could not be read" + within, path_);
+    case Step::Load: return with_path("its load did not end" + within, path_);
+    case Step::Version: return with_path("RfcGetVersion did not return" + within, path_);
+  }
+  return {};
+}
+
+std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
+                                          ErrorRecord& failure, LoadProgress* progress) {
   failure = {"RFC_ERROR_CONFIGURATION", "", "", ""};
-  std::string loaded_from;
+  LoadProgress untold;
+  LoadProgress& told = progress != nullptr ? *progress : untold;
+  LoadedSdk sdk;
   std::string error;
-  const platform::SharedLibrary library = load_first(
-      sdk_candidates(configured_library, platform::executable_directory()), loaded_from, error);
+  const platform::SharedLibrary library =
+      load_first(sdk_candidates(configured_library, platform::executable_directory()), told,
+                 sdk.path, error);
   if (!library.loaded()) {
     failure.status = "SDK NOT LOADED";
     failure.message = "NetWeaver RFC SDK not loaded: " + error;
     return std::nullopt;
   }
   std::string missing;
-  const Sdk sdk = functions_of(library, missing);
+  sdk.functions = functions_of(library, missing);
   if (!missing.empty()) {
     failure.status = "SDK FUNCTION MISSING";
-    failure.message = loaded_from + " lacks " + missing;
+    failure.message = "NetWeaver RFC SDK lacks " + with_path(missing, sdk.path);
     return std::nullopt;
   }
-  SdkRelease release;
-  sdk.get_version(&release.major, &release.minor, &release.patch_level);
+  told.reached(LoadProgress::Step::Version, sdk.path);
+  SdkRelease& release = sdk.release;
+  sdk.functions.get_version(&release.major, &release.minor, &release.patch_level);
   if (!release_supported(release)) {
     failure.status = "SDK TOO OLD";
     failure.message = "NetWeaver RFC SDK " + release_text(release) +
-                      " is older than 7.21, the oldest this library supports";
+                      " is older than 7.21, the oldest this library supports (" + sdk.path +
+                      ")";
     return std::nullopt;
   }
   return sdk;
 }
 
-const Sdk* load_sdk(const std::string& configured_library, ErrorRecord& failure) {
+const LoadedSdk* load_sdk(const std::string& configured_library, const Deadline& deadline,
+                          ErrorRecord& failure) {
   Loaded& state = loaded();
   if (!state.tried) {
     state.tried = true;
-    state.sdk = load_sdk_library(configured_library, state.failure);
+    auto job = std::make_shared<LoadJob>();
+    job->configured_library = configured_library;
+    if (run_bounded([job] {
+          job->sdk = load_sdk_library(job->configured_library, job->failure, &job->progress);
+        }, deadline) == Bounded::InTime) {
+      state.sdk = std::move(job->sdk);
+      state.failure = std::move(job->failure);
+    } else {
+      state.failure = {"RFC_ERROR_CONFIGURATION", "SDK NOT LOADED",
+                       "NetWeaver RFC SDK not loaded: " + job->progress.late(deadline.timeout_ms),
+                       ""};
+    }
   }
   if (!state.sdk) failure = state.failure;
   return state.sdk ? &*state.sdk : nullptr;
