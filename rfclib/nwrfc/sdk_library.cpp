@@ -119,7 +119,7 @@ struct Loaded {
 };
 
 // The load as the library's thread carries it out; left to run past its deadline, it owns
-// what it uses.
+// all it uses.
 struct LoadJob {
   std::string configured_library;
   LoadProgress progress;
@@ -213,23 +213,27 @@ std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
   return sdk;
 }
 
+std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
+                                         const Deadline& deadline, ErrorRecord& failure) {
+  auto job = std::make_shared<LoadJob>();
+  job->configured_library = configured_library;
+  if (run_bounded([job] {
+        job->sdk = load_sdk_library(job->configured_library, job->failure, &job->progress);
+      }, deadline) == Bounded::InTime) {
+    failure = std::move(job->failure);
+    return std::move(job->sdk);
+  }
+  failure = {"RFC_ERROR_CONFIGURATION", "SDK NOT LOADED",
+             "NetWeaver RFC SDK not loaded: " + job->progress.late(deadline.timeout_ms), ""};
+  return std::nullopt;
+}
+
 const LoadedSdk* load_sdk(const std::string& configured_library, const Deadline& deadline,
                           ErrorRecord& failure) {
   Loaded& state = loaded();
   if (!state.tried) {
     state.tried = true;
-    auto job = std::make_shared<LoadJob>();
-    job->configured_library = configured_library;
-    if (run_bounded([job] {
-          job->sdk = load_sdk_library(job->configured_library, job->failure, &job->progress);
-        }, deadline) == Bounded::InTime) {
-      state.sdk = std::move(job->sdk);
-      state.failure = std::move(job->failure);
-    } else {
-      state.failure = {"RFC_ERROR_CONFIGURATION", "SDK NOT LOADED",
-                       "NetWeaver RFC SDK not loaded: " + job->progress.late(deadline.timeout_ms),
-                       ""};
-    }
+    state.sdk = load_sdk_within(configured_library, deadline, state.failure);
   }
   if (!state.sdk) failure = state.failure;
   return state.sdk ? &*state.sdk : nullptr;

@@ -72,8 +72,13 @@ struct LoadProgress {
 std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
                                           ErrorRecord& failure, LoadProgress* progress = nullptr);
 
-// The same within `deadline`, once for the process: every later call has the first one's
-// outcome, at once. A load that does not end in time fails with the step it hung in.
+// The same within `deadline`, on the library's thread: a load that does not end in time is
+// left, and fails with the step it hangs in.
+std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
+                                         const Deadline& deadline, ErrorRecord& failure);
+
+// load_sdk_within() once for the process: every later call has the first one's outcome, at
+// once, whatever its deadline.
 const LoadedSdk* load_sdk(const std::string& configured_library, const Deadline& deadline,
                           ErrorRecord& failure);
 
