@@ -79,19 +79,18 @@ bool names_a_directory(const std::string& path) {
   return path.find_first_of("\\/") != std::string::npos;
 }
 
-// Loads the first candidate whose file passes the check and loads; the error of the one that
-// says most when none does: a file that is there but cannot be loaded before one that is not
-// found at all. A bare file name, which the loader looks for along its own search, is given
-// to it unchecked.
+// Loads the first candidate that is there. A file that is there is the one meant: when it
+// does not pass the check of its file or does not load, that is the error, and no candidate
+// after it is tried (on Windows the search of a bare name would find the same file beside the
+// executable). A bare file name, which the loader looks for along its own search, is given to
+// it unchecked. When no candidate is there, the error is the last one's.
 platform::SharedLibrary load_first(const std::vector<std::string>& candidates,
                                    LoadProgress& progress, std::string& loaded_from,
                                    std::string& error) {
-  std::string present_error;
-  std::string last_error;
   for (const std::string& candidate : candidates) {
     progress.reached(LoadProgress::Step::Check, candidate);
-    FileCheck check;
-    if (names_a_directory(candidate)) check = check_library_file(candidate);
+    const bool checked = names_a_directory(candidate);
+    const FileCheck check = checked ? check_library_file(candidate) : FileCheck{};
     std::string why;
     if (check.problem.empty()) {
       progress.reached(LoadProgress::Step::Load, candidate);
@@ -104,11 +103,9 @@ platform::SharedLibrary load_first(const std::vector<std::string>& candidates,
     } else {
       why = "the file " + check.problem;
     }
-    why = with_path(why, candidate);
-    if (present_error.empty() && check.present) present_error = why;
-    last_error = why;
+    error = with_path(why, candidate);
+    if (checked && check.present) break;
   }
-  error = present_error.empty() ? last_error : present_error;
   return {};
 }
 
