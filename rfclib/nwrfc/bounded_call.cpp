@@ -1,5 +1,7 @@
 #include "rfclib/nwrfc/bounded_call.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +14,12 @@ namespace rfc32::nwrfc {
 
 namespace {
 
+// How long the library's thread looks for its next job before it goes to sleep. The steps of
+// a check follow each other closely (the logon, the call and the logoff a fraction of a
+// millisecond apart when the system answers at once), and a thread woken from its sleep
+// starts only tens of microseconds later, inside the measured time of the step.
+constexpr std::chrono::microseconds kLookForTheNextJob{200};
+
 // The library's thread and the one job it is given at a time. Never destroyed while the
 // process may still use it: the process can end at any time (from the sensor's error
 // handler) while the thread waits on it. A thread whose job was left frees its Worker
@@ -21,21 +29,35 @@ struct Worker {
   std::condition_variable wake;      // a job given
   std::condition_variable job_done;  // the job ended
   std::function<void()> job;
-  bool has_job = false;
+  std::atomic<bool> has_job{false};  // set under the mutex; looked at without it too
+  bool asleep = false;               // the thread waits for `wake`
   bool done = false;
   bool abandoned = false;
 };
+
+// Waits for a job: for a short while awake, then asleep.
+std::unique_lock<std::mutex> next_job(Worker* worker) {
+  const Clock::time_point until = Clock::now() + kLookForTheNextJob;
+  while (!worker->has_job.load(std::memory_order_acquire) && Clock::now() < until)
+    std::this_thread::yield();
+  std::unique_lock<std::mutex> lock(worker->mutex);
+  while (!worker->has_job.load()) {
+    worker->asleep = true;
+    worker->wake.wait(lock);
+    worker->asleep = false;
+  }
+  return lock;
+}
 
 void serve(Worker* worker) {
   // A thread's first allocation sets up its memory (with glibc an arena of its own): done
   // now, before the first job, not inside it.
   void* volatile first = std::malloc(64);
   std::free(first);
-  std::unique_lock<std::mutex> lock(worker->mutex);
   for (;;) {
-    worker->wake.wait(lock, [worker] { return worker->has_job; });
+    std::unique_lock<std::mutex> lock = next_job(worker);
     std::function<void()> job = std::move(worker->job);
-    worker->has_job = false;
+    worker->has_job.store(false);
     lock.unlock();
     try {
       job();
@@ -50,6 +72,7 @@ void serve(Worker* worker) {
       delete worker;
       return;
     }
+    lock.unlock();
     worker->job_done.notify_one();
   }
 }
@@ -82,14 +105,11 @@ Bounded run_bounded(std::function<void()> job, const Deadline& deadline) {
     return Bounded::InTime;
   }
   Worker* const given = worker;
-  {
-    std::lock_guard<std::mutex> lock(given->mutex);
-    given->job = std::move(job);
-    given->has_job = true;
-    given->done = false;
-  }
-  given->wake.notify_one();
   std::unique_lock<std::mutex> lock(given->mutex);
+  given->job = std::move(job);
+  given->done = false;
+  given->has_job.store(true, std::memory_order_release);
+  if (given->asleep) given->wake.notify_one();
   if (given->job_done.wait_until(lock, deadline.at, [given] { return given->done; }))
     return Bounded::InTime;
   given->abandoned = true;
