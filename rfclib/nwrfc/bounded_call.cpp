@@ -1,6 +1,5 @@
 #include "rfclib/nwrfc/bounded_call.h"
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -82,8 +81,7 @@ Worker*& current_worker() {
   return worker;
 }
 
-}  // namespace
-
+// Starts the library's thread when none runs.
 void start_worker() {
   Worker*& worker = current_worker();
   if (worker != nullptr) return;
@@ -96,6 +94,8 @@ void start_worker() {
   }
   worker = fresh;
 }
+
+}  // namespace
 
 Bounded run_bounded(std::function<void()> job, const Deadline& deadline) {
   start_worker();

@@ -32,17 +32,13 @@ inline Deadline deadline_in(int timeout_ms) {
   return {Clock::now() + std::chrono::milliseconds(timeout_ms), timeout_ms};
 }
 
-// Starts the library's thread ahead of its first use, so that its start overlaps what the
-// caller does meanwhile. Nothing when it runs already.
-void start_worker();
-
 enum class Bounded {
   InTime,  // the job ended before its deadline
   Left,    // the job still runs: it is left to end on its own
 };
 
-// Runs `job` on the library's thread and waits for it until `deadline`. When no thread can
-// be had, the job runs on the calling thread, unbounded.
+// Runs `job` on the library's thread (started at the first job) and waits for it until
+// `deadline`. When no thread can be had, the job runs on the calling thread, unbounded.
 Bounded run_bounded(std::function<void()> job, const Deadline& deadline);
 
 }  // namespace rfc32::nwrfc

@@ -202,7 +202,6 @@ std::shared_ptr<rfc32::Connection> NwRfcBackend::open(const OpenRequest& request
 }  // namespace nwrfc
 
 std::unique_ptr<Backend> make_nwrfc_backend(const LibrarySettings& settings) {
-  nwrfc::start_worker();
   return std::make_unique<nwrfc::NwRfcBackend>(settings.nwrfc_library);
 }
 

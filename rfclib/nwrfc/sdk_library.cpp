@@ -1,6 +1,7 @@
 #include "rfclib/nwrfc/sdk_library.h"
 
 #include <memory>
+#include <mutex>
 
 #include "base/platform/installation.h"
 #include "base/platform/regular_file.h"
@@ -64,6 +65,21 @@ Sdk functions_of(const platform::SharedLibrary& library, std::string& missing) {
   return sdk;
 }
 
+// How far a load has got, told by the load as it goes, for the message of one that does not
+// end in time.
+class LoadProgress {
+ public:
+  enum class Step { Check, Load, Version };
+  void reached(Step step, const std::string& path);
+  // "its load did not end within 1100 ms (/opt/sdk/libsapnwrfc.so)"
+  std::string late(int timeout_ms);
+
+ private:
+  std::mutex mutex_;
+  Step step_ = Step::Check;
+  std::string path_;
+};
+
 // A reason and the path it is about, after it.
 std::string with_path(const std::string& reason, const std::string& path) {
   return reason + " (" + path + ")";
@@ -124,6 +140,57 @@ struct LoadJob {
   ErrorRecord failure;
 };
 
+void LoadProgress::reached(Step step, const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  step_ = step;
+  path_ = path;
+}
+
+std::string LoadProgress::late(int timeout_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string within = " within " + std::to_string(timeout_ms) + " ms";
+  switch (step_) {
+    case Step::Check: return with_path("the file could not be read" + within, path_);
+    case Step::Load: return with_path("its load did not end" + within, path_);
+    case Step::Version: return with_path("RfcGetVersion did not return" + within, path_);
+  }
+  return {};
+}
+
+// load_sdk_library(), telling `told` each step.
+std::optional<LoadedSdk> load_telling(const std::string& configured_library,
+                                      ErrorRecord& failure, LoadProgress& told) {
+  failure = {"RFC_ERROR_CONFIGURATION", "", "", ""};
+  LoadedSdk sdk;
+  std::string error;
+  const platform::SharedLibrary library =
+      load_first(sdk_candidates(configured_library, platform::executable_directory()), told,
+                 sdk.path, error);
+  if (!library.loaded()) {
+    failure.status = "SDK NOT LOADED";
+    failure.message = "NetWeaver RFC SDK not loaded: " + error;
+    return std::nullopt;
+  }
+  std::string missing;
+  sdk.functions = functions_of(library, missing);
+  if (!missing.empty()) {
+    failure.status = "SDK FUNCTION MISSING";
+    failure.message = "NetWeaver RFC SDK lacks " + with_path(missing, sdk.path);
+    return std::nullopt;
+  }
+  told.reached(LoadProgress::Step::Version, sdk.path);
+  SdkRelease& release = sdk.release;
+  sdk.functions.get_version(&release.major, &release.minor, &release.patch_level);
+  if (!release_supported(release)) {
+    failure.status = "SDK TOO OLD";
+    failure.message = "NetWeaver RFC SDK " + release_text(release) +
+                      " is older than 7.21, the oldest this library supports (" + sdk.path +
+                      ")";
+    return std::nullopt;
+  }
+  return sdk;
+}
+
 // Never destroyed: a job left to run may still use the functions.
 Loaded& loaded() {
   static Loaded* once = new Loaded;
@@ -158,56 +225,10 @@ std::string release_text(const SdkRelease& release) {
          std::to_string(minor_digits) + " patch level " + std::to_string(release.patch_level);
 }
 
-void LoadProgress::reached(Step step, const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  step_ = step;
-  path_ = path;
-}
-
-std::string LoadProgress::late(int timeout_ms) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::string within = " within " + std::to_string(timeout_ms) + " ms";
-  switch (step_) {
-    case Step::Check: return with_path("the file could not be read" + within, path_);
-    case Step::Load: return with_path("its load did not end" + within, path_);
-    case Step::Version: return with_path("RfcGetVersion did not return" + within, path_);
-  }
-  return {};
-}
-
 std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
-                                          ErrorRecord& failure, LoadProgress* progress) {
-  failure = {"RFC_ERROR_CONFIGURATION", "", "", ""};
+                                          ErrorRecord& failure) {
   LoadProgress untold;
-  LoadProgress& told = progress != nullptr ? *progress : untold;
-  LoadedSdk sdk;
-  std::string error;
-  const platform::SharedLibrary library =
-      load_first(sdk_candidates(configured_library, platform::executable_directory()), told,
-                 sdk.path, error);
-  if (!library.loaded()) {
-    failure.status = "SDK NOT LOADED";
-    failure.message = "NetWeaver RFC SDK not loaded: " + error;
-    return std::nullopt;
-  }
-  std::string missing;
-  sdk.functions = functions_of(library, missing);
-  if (!missing.empty()) {
-    failure.status = "SDK FUNCTION MISSING";
-    failure.message = "NetWeaver RFC SDK lacks " + with_path(missing, sdk.path);
-    return std::nullopt;
-  }
-  told.reached(LoadProgress::Step::Version, sdk.path);
-  SdkRelease& release = sdk.release;
-  sdk.functions.get_version(&release.major, &release.minor, &release.patch_level);
-  if (!release_supported(release)) {
-    failure.status = "SDK TOO OLD";
-    failure.message = "NetWeaver RFC SDK " + release_text(release) +
-                      " is older than 7.21, the oldest this library supports (" + sdk.path +
-                      ")";
-    return std::nullopt;
-  }
-  return sdk;
+  return load_telling(configured_library, failure, untold);
 }
 
 std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
@@ -215,7 +236,7 @@ std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
   auto job = std::make_shared<LoadJob>();
   job->configured_library = configured_library;
   if (run_bounded([job] {
-        job->sdk = load_sdk_library(job->configured_library, job->failure, &job->progress);
+        job->sdk = load_telling(job->configured_library, job->failure, job->progress);
       }, deadline) == Bounded::InTime) {
     failure = std::move(job->failure);
     return std::move(job->sdk);

@@ -7,7 +7,6 @@
 // cut at its end (a line of the trace) keeps the reason.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,27 +49,13 @@ struct LoadedSdk {
   std::string path;
 };
 
-// How far a load has got, told by the load as it goes, for the message of one that does not
-// end in time.
-struct LoadProgress {
-  enum class Step { Check, Load, Version };
-  void reached(Step step, const std::string& path);
-  // "its load did not end within 1100 ms (/opt/sdk/libsapnwrfc.so)"
-  std::string late(int timeout_ms);
-
- private:
-  std::mutex mutex_;
-  Step step_ = Step::Check;
-  std::string path_;
-};
-
-// The SDK from the first candidate that passes the check of its file and loads, with every
-// function the backend needs, of a release it supports. Nothing, with `failure` (key, status,
-// message; no internal status), when there is none such: the library is missing, refused by
-// the check or the loader, lacks a function, or is too old. Unbounded: `progress`, when given,
-// is told each step.
+// The SDK from the first candidate that is there (the one meant: no later one is tried when
+// it cannot be used), its file checked, loaded, with every function the backend needs, of a
+// release it supports. Nothing, with `failure` (key, status, message; no internal status),
+// when there is none such: the library is missing, refused by the check or the loader, lacks
+// a function, or is too old. Unbounded.
 std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
-                                          ErrorRecord& failure, LoadProgress* progress = nullptr);
+                                          ErrorRecord& failure);
 
 // The same within `deadline`, on the library's thread: a load that does not end in time is
 // left, and fails with the step it hangs in.
