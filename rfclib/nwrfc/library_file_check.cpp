@@ -122,7 +122,8 @@ std::string elf_problem(const ReadAt& read, std::uint64_t size, const LibraryKin
   if (count > 0 && entry_size < program_header_size) return "has damaged headers";
   extent.cover(program_headers, count * entry_size);
   // A count of 0 with a table says that the first entry holds the count: that one at least.
-  if (sections != 0) extent.cover(sections, std::max<std::uint64_t>(section_count, 1) * section_entry_size);
+  if (sections != 0)
+    extent.cover(sections, std::max<std::uint64_t>(section_count, 1) * section_entry_size);
   if (count * entry_size > kMaxTableBytes) return "has damaged headers";
   if (std::string problem = extent.problem(size); !problem.empty()) return problem;
 
@@ -133,7 +134,8 @@ std::string elf_problem(const ReadAt& read, std::uint64_t size, const LibraryKin
     constexpr std::uint64_t kLoad = 1;
     if (field(entry, 0, 4, little) != kLoad) continue;
     const std::uint64_t offset = wide ? field(entry, 8, 8, little) : field(entry, 4, 4, little);
-    const std::uint64_t file_size = wide ? field(entry, 32, 8, little) : field(entry, 16, 4, little);
+    const std::uint64_t file_size =
+        wide ? field(entry, 32, 8, little) : field(entry, 16, 4, little);
     extent.cover(offset, file_size);
   }
   return extent.problem(size);

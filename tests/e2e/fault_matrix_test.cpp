@@ -269,8 +269,10 @@ TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
     options.file_size_limit = 100;
     options.output_file = install_.root() / "output.txt";
   }
-  if (stuck_sdk)
-    options.environment = {{"NWRFC_STANDIN_STUCK", c.host == Host::SdkStuckInLoad ? "load" : "version"}};
+  if (stuck_sdk) {
+    options.environment = {
+        {"NWRFC_STANDIN_STUCK", c.host == Host::SdkStuckInLoad ? "load" : "version"}};
+  }
 
   const Clock::time_point start = Clock::now();
   const RunResult r = install_.sensor({"SAP1", "TRANID=SU01"}, options);

@@ -167,8 +167,8 @@ TEST_F(NwRfc, ACallLeftUnansweredIsToldToTheHandlerAtItsDeadlineAndTheRunGoesOn)
   EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcReceive"});
   EXPECT_EQ(handler_thread, std::this_thread::get_id());
   EXPECT_STREQ(error_in_handler().key, "RFC_ERROR_TIMEOUT");
-  EXPECT_EQ(diagnosis_of(read_file("Dev_Rfc.Trc")).rfind("no answer to RFC_CALL_TRANSACTION_USING", 0),
-            0u);
+  const std::string diagnosis = diagnosis_of(read_file("Dev_Rfc.Trc"));
+  EXPECT_EQ(diagnosis.rfind("no answer to RFC_CALL_TRANSACTION_USING", 0), 0u) << diagnosis;
   RfcClose(handle);
   EXPECT_EQ(recorded().find("RfcCloseConnection"), std::string::npos);
 

@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "/H/router.example.com/S/3298/W/secret/H/sap-prd/",
                     "sap-prd:3307 via SAProuter router.example.com:3298"},
         PartnerCase{"RouterOnItsPort", LogonKind::ApplicationServer, "sap-prd", "", "",
-                    "/H/router.example.com/H/", "sap-prd:3307 via SAProuter router.example.com:3299"},
+                    "/H/router.example.com/H/",
+                    "sap-prd:3307 via SAProuter router.example.com:3299"},
         PartnerCase{"RouterWithoutHop", LogonKind::ApplicationServer, "sap-prd", "", "", "/W/x",
                     "sap-prd:3307 via SAProuter"}),
     [](const ::testing::TestParamInfo<PartnerCase>& param) { return param.param.name; });
