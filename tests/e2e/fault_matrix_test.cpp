@@ -91,9 +91,8 @@ std::vector<FaultCase> fault_cases() {
   const auto hostile = [](const char* name, Step step, Misbehaviour misbehaviour, int exit_code,
                           std::string output, milliseconds worst,
                           std::string nwrfc_output = "") {
-    return FaultCase{name,      Partner::Hostile,  step,  misbehaviour,           Host::Fine,
-                     false,     exit_code,         std::move(output), worst,
-                     std::move(nwrfc_output)};
+    return FaultCase{name, Partner::Hostile, step, misbehaviour, Host::Fine, false, exit_code,
+                     std::move(output), worst, std::move(nwrfc_output)};
   };
   const char* const timeout = "RFC_ERROR_TIMEOUT";
   const char* const communication = "RFC_ERROR_COMMUNICATION";
@@ -220,10 +219,11 @@ class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
   Installation install_;
 };
 
-// What the trace names as the reason of a case whose SDK hangs.
-const char* stuck_reason(Host host) {
-  return host == Host::SdkStuckInLoad ? "its load did not end within 2000 ms"
-                                      : "RfcGetVersion did not return within 2000 ms";
+// What the trace names as the reason of a case whose SDK hangs: the step, and the bound of
+// the first open, which the load shares.
+std::string stuck_reason(Host host) {
+  return (host == Host::SdkStuckInLoad ? "its load did not end" : "RfcGetVersion did not return") +
+         std::string(" within ") + std::to_string(kOpenWorst.count()) + " ms";
 }
 
 TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
