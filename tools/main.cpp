@@ -1,6 +1,7 @@
 // kolvameno-profile: see tool.h.
 #include <iostream>
 
+#include "base/platform/console.h"
 #include "base/platform/terminal.h"
 #include "tools/tool.h"
 
@@ -11,5 +12,8 @@ int main(int argc, char** argv) {
                   platform::input_is_terminal()};
   const int code = tool::run_tool(arguments, io);
   std::cout.flush();
-  return code;
+  std::cerr.flush();
+  // Through exit_process, which ends at once when the RFC library left a thread behind (a
+  // try whose SDK never ended its load).
+  platform::exit_process(code);
 }

@@ -1,7 +1,10 @@
 #include "base/platform/console.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "base/platform/process_end_native.h"
 
 namespace kolvameno::platform {
 
@@ -23,6 +26,9 @@ FILE* output() {
 
 ProcessEnding process_ending = nullptr;
 
+// Set from the library's thread, read by the one that ends the process.
+std::atomic<bool> end_abruptly{false};
+
 }  // namespace
 
 void print(std::string_view text) {
@@ -40,8 +46,14 @@ bool finish_output() { return std::fflush(stdout) == 0 && std::ferror(stdout) ==
 void exit_process(int exit_code) {
   std::fflush(output());
   if (process_ending) process_ending(exit_code);
+  if (end_abruptly.load()) {
+    std::fflush(stderr);
+    process_end_native::end_at_once(exit_code);
+  }
   std::exit(exit_code);
 }
+
+void end_abruptly_from_now_on() { end_abruptly.store(true); }
 
 void set_process_ending(ProcessEnding ending) { process_ending = ending; }
 

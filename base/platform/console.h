@@ -25,6 +25,13 @@ bool finish_output();
 // Flushes standard output and ends the process with `exit_code`.
 [[noreturn]] void exit_process(int exit_code);
 
+// From now on exit_process() ends the process at once, standard output and standard error
+// flushed and nothing else run: a thread of the process was left inside a call that may
+// never return (a library's, or the system loader's), and what an orderly end runs could
+// wait for it for ever. glibc's exit runs the loader's teardown under the loader's lock,
+// Windows' ExitProcess takes that lock first, and a load that never ended holds it.
+void end_abruptly_from_now_on();
+
 // What exit_process does once standard output is flushed, in place of ending the process; by
 // default (nullptr) nothing: the process ends. A unit test that must see a report end the
 // process installs one that throws, and so stays in its own process; an ending that returns

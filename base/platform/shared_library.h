@@ -32,8 +32,9 @@ struct SharedLibrary {
 };
 
 // Loads the library at `full_path` (installation.h: path_kind() Full). Not loaded, with
-// `error` in the system's words, when that fails; a path that is not full is refused without
-// a try. On Windows no dialog box is shown for a library that is missing or damaged.
+// `error` in the system's words (without the path, which the caller names), when that fails;
+// a path that is not full is refused without a try ("not a full path"). On Windows no dialog
+// box is shown for a library that is missing or damaged.
 SharedLibrary load_shared_library(const std::string& full_path, std::string& error);
 
 // The file name of a library as the platform writes it: "name.dll" on Windows,

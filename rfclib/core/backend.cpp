@@ -1,16 +1,13 @@
 #include "rfclib/core/backend.h"
 
-#include <optional>
-
 namespace rfc32 {
 
 namespace {
 
-// What the library keeps for the process: the backend chosen at the first open (or why it
-// cannot be had) and the connections open on it.
+// What the library keeps for the process: the backend chosen at the first open and the
+// connections open on it.
 struct Library {
   std::unique_ptr<Backend> backend;
-  std::optional<ErrorRecord> failure;
   ConnectionTable connections;
 };
 
@@ -23,21 +20,13 @@ Library& library() {
 
 }  // namespace
 
-Expected<Backend*> chosen_backend(const LibrarySettings& settings) {
+Backend& chosen_backend(const LibrarySettings& settings) {
   Library& made = library();
-  if (made.backend) return made.backend.get();
-  if (made.failure) return *made.failure;
-  if (settings.backend == BackendKind::NwRfc) {
-    auto nwrfc = make_nwrfc_backend(settings);
-    if (!nwrfc) {
-      made.failure = nwrfc.error();
-      return std::move(nwrfc.error());
-    }
-    made.backend = std::move(*nwrfc);
-  } else {
-    made.backend = make_simulator_backend();
+  if (!made.backend) {
+    made.backend = settings.backend == BackendKind::NwRfc ? make_nwrfc_backend(settings)
+                                                          : make_simulator_backend();
   }
-  return made.backend.get();
+  return *made.backend;
 }
 
 ConnectionTable& open_connections() { return library().connections; }
@@ -47,7 +36,6 @@ void reset_backend() {
   made.connections.close_all();
   made.connections = ConnectionTable();
   made.backend.reset();
-  made.failure.reset();
 }
 
 }  // namespace rfc32

@@ -38,10 +38,8 @@ class Backend {
                                            const Timeouts& timeouts) = 0;
 };
 
-// The backend the settings choose, made at its first use and kept for the process; the
-// failure (key, status, message) when it cannot be had: the NwRfc backend whose SDK cannot
-// be loaded. The failure is the same at every later call.
-Expected<Backend*> chosen_backend(const LibrarySettings& settings);
+// The backend the settings choose, made at its first use and kept for the process.
+Backend& chosen_backend(const LibrarySettings& settings);
 
 // The connections open in this process, on the chosen backend.
 ConnectionTable& open_connections();
@@ -50,9 +48,10 @@ ConnectionTable& open_connections();
 // that the next open chooses anew (after override_settings()), as at the process's start.
 void reset_backend();
 
-// The backends, made by chosen_backend(). The NwRfc backend loads the SDK (at most once for
-// the process); the failure when it cannot.
+// The backends, made by chosen_backend(). The NwRfc backend loads the SDK at its first open
+// (at most once for the process), within that open's deadline; when it cannot, every open
+// fails with the reason.
 std::unique_ptr<Backend> make_simulator_backend();
-Expected<std::unique_ptr<Backend>> make_nwrfc_backend(const LibrarySettings& settings);
+std::unique_ptr<Backend> make_nwrfc_backend(const LibrarySettings& settings);
 
 }  // namespace rfc32

@@ -13,7 +13,26 @@ namespace {
 
 std::string text_of(const char* field) { return field != nullptr ? field : ""; }
 
+bool digits_from(const std::string& text, std::size_t from) {
+  if (from >= text.size()) return false;
+  for (std::size_t i = from; i < text.size(); ++i)
+    if (!kolvameno::is_digit(text[i])) return false;
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::uint16_t> service_port(const std::string& service) {
+  if (service.size() <= 5 && digits_from(service, 0)) {
+    const int port = std::stoi(service);
+    if (port >= 1 && port <= 65535) return static_cast<std::uint16_t>(port);
+    return std::nullopt;
+  }
+  if (service.size() == 7 && digits_from(service, 5) &&
+      kolvameno::lower_cased(service.substr(0, 5)) == "sapgw")
+    return static_cast<std::uint16_t>(3300 + std::stoi(service.substr(5)));
+  return std::nullopt;
+}
 
 Expected<void> route_request(const Destination& entry, OpenRequest& request) {
   if (entry.type == "B") {

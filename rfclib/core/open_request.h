@@ -4,6 +4,8 @@
 // files.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +82,10 @@ Expected<void> route_request(const Destination& entry, OpenRequest& request);
 // Where a request is opened, for the internal status and the trace: "RfcOpen", or
 // "RfcOpenEx destination PRD".
 std::string request_origin(const OpenRequest& request);
+
+// The port a gateway service names: a port number (1 to 65535) or "sapgwNN" (in any letter
+// case: port 3300 + NN). Nothing for a text that is neither.
+std::optional<std::uint16_t> service_port(const std::string& service);
 
 // A user or password as it travels: without the blank padding at its end.
 std::string without_padding(const char* text);

@@ -24,13 +24,8 @@ RfcHandle open_request(const OpenRequest& request) {
     record_failure(settings_refused(settings_error, request.operation));
     return 0;
   }
-  auto backend = chosen_backend(*settings);
-  if (!backend) {
-    backend.error().internal_status = request.operation;
-    record_failure(std::move(backend.error()));
-    return 0;
-  }
-  std::shared_ptr<Connection> connection = (*backend)->open(request, settings->timeouts);
+  std::shared_ptr<Connection> connection =
+      chosen_backend(*settings).open(request, settings->timeouts);
   return connection ? open_connections().add(std::move(connection)) : 0;
 }
 

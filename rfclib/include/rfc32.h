@@ -60,9 +60,8 @@ enum {
 /* Called with the name of the failed operation ("RfcCall" or "RfcReceive") when a connection
  * breaks or stops answering during that call. The connection is closed by then; the handler
  * may call RfcLastError and RfcClose. When it returns, the call returns RFC_FAILURE. The
- * sensor's handler does not return. The NwRfc backend also calls it, from a thread of its
- * own, when an open ("RfcOpen"), a call or a close ("RfcClose") outlasts its timeout; the call
- * then returns as failed once the SDK gives up (docs/rfc32.md). */
+ * sensor's handler does not return. It is called on the caller's thread, within the call
+ * timeout, whatever the system or the NwRfc backend's SDK does meanwhile (docs/rfc32.md). */
 typedef void (*RfcErrorHandler)(const char* operation);
 typedef void* (*RfcAllocator)(void* old_block, size_t new_size);
 

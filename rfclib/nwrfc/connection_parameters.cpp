@@ -1,5 +1,7 @@
 #include "rfclib/nwrfc/connection_parameters.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "base/secret.h"
 #include "rfclib/nwrfc/sap_text.h"
@@ -26,6 +28,33 @@ bool own_gateway(const OpenRequest& request) {
          request.gwservice == std::to_string(3300 + request.sysnr);
 }
 
+// Whether the SDK is given a gateway of its own (GWHOST, GWSERV) for an application server.
+bool gateway_passed(const OpenRequest& request) {
+  return !request.gwhost.empty() && !request.gwservice.empty() && !own_gateway(request);
+}
+
+// The value of an option the entry passes on; empty when it has none.
+std::string option(const OpenRequest& request, const char* name) {
+  for (const auto& [key, value] : request.options)
+    if (key == name) return value;
+  return {};
+}
+
+// The first hop of a SAProuter route ("/H/host/S/port/W/password/H/..."): its host and port
+// (3299 when the route names none); empty for a route without a hop. Never its password.
+std::string first_router(const std::string& route) {
+  const std::size_t host_at = route.find("/H/");
+  if (host_at == std::string::npos) return {};
+  const std::size_t host_from = host_at + 3;
+  const std::size_t host_end = std::min(route.find('/', host_from), route.size());
+  std::string port = "3299";
+  if (route.compare(host_end, 3, "/S/") == 0) {
+    const std::size_t port_from = host_end + 3;
+    port = route.substr(port_from, route.find('/', port_from) - port_from);
+  }
+  return route.substr(host_from, host_end - host_from) + ":" + port;
+}
+
 }  // namespace
 
 std::optional<std::vector<NamedValue>> connection_parameters(const OpenRequest& request,
@@ -49,7 +78,7 @@ std::optional<std::vector<NamedValue>> connection_parameters(const OpenRequest& 
       // A gateway other than the server's own, when the record names one, as the record
       // means it. The server's own is left out: SYSNR reaches it, and GWHOST and GWSERV are
       // documented for server programs, not for a client's logon.
-      if (!request.gwhost.empty() && !request.gwservice.empty() && !own_gateway(request)) {
+      if (gateway_passed(request)) {
         add(parameters, "GWHOST", request.gwhost);
         add(parameters, "GWSERV", request.gwservice);
       }
@@ -71,12 +100,25 @@ std::optional<std::vector<NamedValue>> connection_parameters(const OpenRequest& 
 }
 
 std::string partner_of(const OpenRequest& request) {
-  if (request.kind == LogonKind::LoadBalanced)
-    return "message server " + request.mshost + " group " +
-           (request.group.empty() ? std::string("PUBLIC") : request.group);
-  if (request.sysnr >= 0 && request.sysnr <= 99)
-    return request.host + ":" + std::to_string(3300 + request.sysnr);
-  return request.host;
+  std::string partner;
+  if (request.kind == LogonKind::LoadBalanced) {
+    partner = "message server " + request.mshost + ":" +
+              (request.msserv.empty() ? "sapms" + request.system_id : request.msserv) +
+              " group " + (request.group.empty() ? std::string("PUBLIC") : request.group);
+  } else if (gateway_passed(request)) {
+    const auto port = service_port(request.gwservice);
+    partner = request.gwhost + ":" + (port ? std::to_string(*port) : request.gwservice);
+  } else if (request.sysnr >= 0 && request.sysnr <= 99) {
+    partner = request.host + ":" + std::to_string(3300 + request.sysnr);
+  } else {
+    partner = request.host;
+  }
+  const std::string route = option(request, "SAPROUTER");
+  if (!route.empty()) {
+    const std::string hop = first_router(route);
+    partner += " via SAProuter" + (hop.empty() ? "" : " " + hop);
+  }
+  return partner;
 }
 
 ParameterBlock::ParameterBlock(const std::vector<NamedValue>& parameters) {

@@ -31,8 +31,11 @@ struct NamedValue {
 std::optional<std::vector<NamedValue>> connection_parameters(const OpenRequest& request,
                                                              std::string& error);
 
-// The partner of a request, for messages: "host:3300" for an application server (the port
-// its system number stands for), "message server host group SPACE" for a load-balanced one.
+// The partner of a request as the SDK is told to reach it, for messages: "host:3300" for an
+// application server (the port its system number stands for), "gwhost:3312" when a gateway
+// of its own is given (its service's port: a number, or 3300 + NN for sapgwNN), "message
+// server host:3600 group SPACE" for a load-balanced one (the service sapms<SID> when MSSERV
+// names none); with a SAProuter route, " via SAProuter host:3299" after it (its first hop).
 std::string partner_of(const OpenRequest& request);
 
 // Connection parameters as the SDK takes them: 16-bit texts, and the array that points at

@@ -1,14 +1,13 @@
-// The NwRfc backend: connections through SAP's NetWeaver RFC SDK, loaded at run time.
-// RfcCall keeps the call; RfcReceive describes it, invokes it and reads its answer in one
-// job. The open, the receive and the close are watched when an error handler is installed
-// (the handler is told when one outlasts its timeout), handed on to the library's thread
-// otherwise (bounded_call.h).
-#include <functional>
+// The NwRfc backend: connections through SAP's NetWeaver RFC SDK, loaded at run time, at the
+// first open. RfcCall keeps the call; RfcReceive describes it, invokes it and reads its
+// answer in one job. The load, the open, the receive and the close each run on the library's
+// thread, and the caller waits for them at most until their deadline (bounded_call.h): a
+// late open fails, a late call fails as a broken connection (the shared layer tells the
+// error handler, on the caller's thread), a late close is given up.
 #include <memory>
 #include <mutex>
 
 #include "rfclib/core/backend.h"
-#include "rfclib/core/error_handler.h"
 #include "rfclib/core/error_texts.h"
 #include "base/secret.h"
 #include "rfclib/nwrfc/bounded_call.h"
@@ -61,19 +60,6 @@ struct CloseJob {
   ErrorInfo error{};
 };
 
-// What a watched call does at its deadline: `before` (when given), then the timeout recorded
-// and the handler told with `operation`. Empty when no handler is installed: the call is
-// handed on to the library's thread then (bounded_call.h).
-std::function<void()> at_deadline(ErrorRecord late, const char* operation,
-                                  std::function<void()> before = {}) {
-  if (error_handler() == nullptr) return {};
-  return [late = std::move(late), operation, before = std::move(before)] {
-    if (before) before();
-    record_failure(late);
-    tell_error_handler(operation);
-  };
-}
-
 // A connection the SDK opened. Once it is marked broken (the SDK closed it, or a job left to
 // run may still use it), nothing touches it again: RfcClose leaves it alone.
 class SdkConnection final : public rfc32::Connection {
@@ -114,23 +100,12 @@ Answer SdkConnection::receive(const CallRequest& call, const std::vector<Field>&
     job->line_lengths.push_back(table.line_length);
   }
 
-  const ErrorRecord late =
-      no_answer(call.function, call_timeout_ms_, partner(), where("RfcReceive"));
-  // The SDK still waits on a connection whose call is late: it is never touched again. (It
-  // is marked so before the handler is told, which may close every connection.)
-  const auto give_up = [this] { mark_broken(); };
-  switch (run_bounded([job] { run_call(*job); }, call_timeout_ms_,
-                      at_deadline(late, "RfcReceive", give_up))) {
-    case Bounded::InTime:
-      return answer_of(*job);
-    case Bounded::Late:
-      // Recorded and told at the deadline already.
-      return failed_answer(std::nullopt, false);
-    case Bounded::Left:
-      give_up();
-      return failed_answer(late, true);
-  }
-  return failed_answer(std::nullopt, false);
+  if (run_bounded([job] { run_call(*job); }, deadline_in(call_timeout_ms_)) == Bounded::InTime)
+    return answer_of(*job);
+  // The SDK still waits on the connection: it is never touched again.
+  mark_broken();
+  return failed_answer(no_answer(call.function, call_timeout_ms_, partner(), where("RfcReceive")),
+                       true);
 }
 
 Answer SdkConnection::answer_of(const CallJob& job) {
@@ -162,35 +137,39 @@ void SdkConnection::log_off() {
   auto job = std::make_shared<CloseJob>();
   job->sdk = &sdk_;
   job->connection = handle_;
-  const ErrorRecord late = no_answer("the logoff", call_timeout_ms_, partner(), where("RfcClose"));
-  switch (run_bounded(
-      [job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
-      call_timeout_ms_, at_deadline(late, "RfcClose"))) {
-    case Bounded::InTime:
-      if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where("RfcClose")));
-      return;
-    case Bounded::Late:
-      return;
-    case Bounded::Left:
-      // Without a handler, a logoff that does not answer is given up, and the run goes on.
-      record_failure(late);
-      return;
+  if (run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
+                  deadline_in(call_timeout_ms_)) == Bounded::InTime) {
+    if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where("RfcClose")));
+    return;
   }
+  // A logoff that does not answer is given up, and the run goes on.
+  record_failure(no_answer("the logoff", call_timeout_ms_, partner(), where("RfcClose")));
 }
 
 class NwRfcBackend final : public Backend {
  public:
-  explicit NwRfcBackend(const Sdk& sdk) : sdk_(sdk) {}
+  explicit NwRfcBackend(std::string library) : library_(std::move(library)) {}
 
   std::shared_ptr<rfc32::Connection> open(const OpenRequest& request,
                                           const Timeouts& timeouts) override;
 
  private:
-  const Sdk& sdk_;
+  std::string library_;  // NwRfcLibrary
 };
 
 std::shared_ptr<rfc32::Connection> NwRfcBackend::open(const OpenRequest& request,
                                                       const Timeouts& timeouts) {
+  // One deadline for all the logon waits on: the SDK's load (at the first open) and the
+  // logon itself.
+  const Deadline deadline = deadline_in(timeouts.connect_ms + timeouts.call_ms);
+  ErrorRecord failure;
+  const LoadedSdk* loaded = load_sdk(library_, deadline, failure);
+  if (loaded == nullptr) {
+    failure.internal_status = request.operation;
+    record_failure(std::move(failure));
+    return nullptr;
+  }
+  const Sdk& sdk = loaded->functions;
   std::string error;
   auto parameters = connection_parameters(request, error);
   if (!parameters) {
@@ -201,46 +180,29 @@ std::shared_ptr<rfc32::Connection> NwRfcBackend::open(const OpenRequest& request
   const std::string where = std::string(request.operation) + " partner " + partner +
                             " client " + request.client + " user " + request.user;
   auto job = std::make_shared<OpenJob>();
-  job->sdk = &sdk_;
+  job->sdk = &sdk;
   job->parameters = std::make_unique<ParameterBlock>(*parameters);
   for (NamedValue& parameter : *parameters) kolvameno::wipe(parameter.value);
 
-  const int limit_ms = timeouts.connect_ms + timeouts.call_ms;
-  const ErrorRecord late = no_answer("the logon", limit_ms, partner, where);
-  switch (run_bounded([job] { job->run(); }, limit_ms, at_deadline(late, "RfcOpen"))) {
-    case Bounded::InTime:
-      break;
-    case Bounded::Late:
-      // The handler returned; the logon ended since, but too late to be taken.
-      if (job->connection != nullptr) {
-        ErrorInfo ignored{};
-        sdk_.close_connection(job->connection, &ignored);
-      }
-      return nullptr;
-    case Bounded::Left: {
-      std::lock_guard<std::mutex> lock(job->mutex);
-      job->abandoned = true;
-      record_failure(late);
-      return nullptr;
-    }
+  if (run_bounded([job] { job->run(); }, deadline) != Bounded::InTime) {
+    std::lock_guard<std::mutex> lock(job->mutex);
+    job->abandoned = true;
+    record_failure(no_answer("the logon", deadline.timeout_ms, partner, where));
+    return nullptr;
   }
   if (job->connection == nullptr) {
     record_failure(sdk_failure(job->error, where));
     return nullptr;
   }
-  return std::make_shared<SdkConnection>(sdk_, job->connection, partner, timeouts.call_ms);
+  return std::make_shared<SdkConnection>(sdk, job->connection, partner, timeouts.call_ms);
 }
 
 }  // namespace
 
 }  // namespace nwrfc
 
-Expected<std::unique_ptr<Backend>> make_nwrfc_backend(const LibrarySettings& settings) {
-  nwrfc::start_worker();
-  ErrorRecord failure;
-  const nwrfc::Sdk* sdk = nwrfc::load_sdk(settings.nwrfc_library, failure);
-  if (sdk == nullptr) return failure;
-  return std::unique_ptr<Backend>(std::make_unique<nwrfc::NwRfcBackend>(*sdk));
+std::unique_ptr<Backend> make_nwrfc_backend(const LibrarySettings& settings) {
+  return std::make_unique<nwrfc::NwRfcBackend>(settings.nwrfc_library);
 }
 
 }  // namespace rfc32

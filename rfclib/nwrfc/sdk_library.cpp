@@ -1,7 +1,11 @@
 #include "rfclib/nwrfc/sdk_library.h"
 
+#include <memory>
+#include <mutex>
+
 #include "base/platform/installation.h"
 #include "base/platform/shared_library.h"
+#include "rfclib/nwrfc/library_file_check.h"
 
 namespace rfc32::nwrfc {
 
@@ -60,15 +64,116 @@ Sdk functions_of(const platform::SharedLibrary& library, std::string& missing) {
   return sdk;
 }
 
+// How far a load has got, told by the load as it goes, for the message of one that does not
+// end in time.
+class LoadProgress {
+ public:
+  enum class Step { Check, Load, Version };
+  void reached(Step step, const std::string& path);
+  // "its load did not end within 1100 ms (/opt/sdk/libsapnwrfc.so)"
+  std::string late(int timeout_ms);
+
+ private:
+  std::mutex mutex_;
+  Step step_ = Step::Check;
+  std::string path_;
+};
+
+// A reason and the path it is about, after it.
+std::string with_path(const std::string& reason, const std::string& path) {
+  return reason + " (" + path + ")";
+}
+
+// Checks the SDK's file and loads it.
+platform::SharedLibrary load_file(const std::string& path, LoadProgress& progress,
+                                  std::string& error) {
+  progress.reached(LoadProgress::Step::Check, path);
+  const FileCheck check = check_library_file(path);
+  if (!check.problem.empty()) {
+    error = with_path("the file " + check.problem, path);
+    return {};
+  }
+  progress.reached(LoadProgress::Step::Load, path);
+  std::string why;
+  platform::SharedLibrary library = platform::load_shared_library(path, why);
+  if (!library.loaded()) error = with_path(why, path);
+  return library;
+}
+
 struct Loaded {
   bool tried = false;
-  std::optional<Sdk> sdk;
+  std::optional<LoadedSdk> sdk;
   ErrorRecord failure;
 };
 
+// The load as the library's thread carries it out; left to run past its deadline, it owns
+// all it uses.
+struct LoadJob {
+  std::string configured_library;
+  LoadProgress progress;
+  std::optional<LoadedSdk> sdk;
+  ErrorRecord failure;
+};
+
+void LoadProgress::reached(Step step, const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  step_ = step;
+  path_ = path;
+}
+
+std::string LoadProgress::late(int timeout_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string within = " within " + std::to_string(timeout_ms) + " ms";
+  switch (step_) {
+    case Step::Check: return with_path("the file could not be read" + within, path_);
+    case Step::Load: return with_path("its load did not end" + within, path_);
+    case Step::Version: return with_path("RfcGetVersion did not return" + within, path_);
+  }
+  return {};
+}
+
+// load_sdk_library(), telling `told` each step.
+std::optional<LoadedSdk> load_telling(const std::string& configured_library,
+                                      ErrorRecord& failure, LoadProgress& told) {
+  failure = {"RFC_ERROR_CONFIGURATION", "", "", ""};
+  LoadedSdk sdk;
+  std::string error;
+  const std::optional<std::string> path =
+      sdk_path(configured_library, platform::executable_directory(), error);
+  platform::SharedLibrary library;
+  if (path) {
+    sdk.path = *path;
+    library = load_file(*path, told, error);
+  }
+  if (!library.loaded()) {
+    failure.status = "SDK NOT LOADED";
+    failure.message = "NetWeaver RFC SDK not loaded: " + error;
+    return std::nullopt;
+  }
+  std::string missing;
+  sdk.functions = functions_of(library, missing);
+  if (!missing.empty()) {
+    failure.status = "SDK FUNCTION MISSING";
+    failure.message = "NetWeaver RFC SDK lacks " + with_path(missing, sdk.path);
+    return std::nullopt;
+  }
+  told.reached(LoadProgress::Step::Version, sdk.path);
+  SdkRelease& release = sdk.release;
+  sdk.functions.get_version(&release.major, &release.minor, &release.patch_level);
+  if (!release_supported(release)) {
+    failure.status = "SDK TOO OLD";
+    failure.message = "NetWeaver RFC SDK " + release_text(release) +
+                      " is older than 7.21, the oldest this library supports (" + sdk.path +
+                      ")";
+    return std::nullopt;
+  }
+  return sdk;
+}
+
+// Never destroyed: a job left to run may still use the functions.
 Loaded& loaded() {
-  static Loaded once;
-  return once;
+  static Loaded* once = new Loaded;
+  return *once;
 }
 
 }  // namespace
@@ -103,41 +208,33 @@ std::string release_text(const SdkRelease& release) {
          std::to_string(minor_digits) + " patch level " + std::to_string(release.patch_level);
 }
 
-std::optional<Sdk> load_sdk_library(const std::string& configured_library, ErrorRecord& failure) {
-  failure = {"RFC_ERROR_CONFIGURATION", "", "", ""};
-  std::string error;
-  const std::optional<std::string> path =
-      sdk_path(configured_library, platform::executable_directory(), error);
-  const platform::SharedLibrary library =
-      path ? platform::load_shared_library(*path, error) : platform::SharedLibrary{};
-  if (!library.loaded()) {
-    failure.status = "SDK NOT LOADED";
-    failure.message = "NetWeaver RFC SDK not loaded: " + error;
-    return std::nullopt;
-  }
-  std::string missing;
-  const Sdk sdk = functions_of(library, missing);
-  if (!missing.empty()) {
-    failure.status = "SDK FUNCTION MISSING";
-    failure.message = *path + " lacks " + missing;
-    return std::nullopt;
-  }
-  SdkRelease release;
-  sdk.get_version(&release.major, &release.minor, &release.patch_level);
-  if (!release_supported(release)) {
-    failure.status = "SDK TOO OLD";
-    failure.message = "NetWeaver RFC SDK " + release_text(release) +
-                      " is older than 7.21, the oldest this library supports";
-    return std::nullopt;
-  }
-  return sdk;
+std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
+                                          ErrorRecord& failure) {
+  LoadProgress untold;
+  return load_telling(configured_library, failure, untold);
 }
 
-const Sdk* load_sdk(const std::string& configured_library, ErrorRecord& failure) {
+std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
+                                         const Deadline& deadline, ErrorRecord& failure) {
+  auto job = std::make_shared<LoadJob>();
+  job->configured_library = configured_library;
+  if (run_bounded([job] {
+        job->sdk = load_telling(job->configured_library, job->failure, job->progress);
+      }, deadline) == Bounded::InTime) {
+    failure = std::move(job->failure);
+    return std::move(job->sdk);
+  }
+  failure = {"RFC_ERROR_CONFIGURATION", "SDK NOT LOADED",
+             "NetWeaver RFC SDK not loaded: " + job->progress.late(deadline.timeout_ms), ""};
+  return std::nullopt;
+}
+
+const LoadedSdk* load_sdk(const std::string& configured_library, const Deadline& deadline,
+                          ErrorRecord& failure) {
   Loaded& state = loaded();
   if (!state.tried) {
     state.tried = true;
-    state.sdk = load_sdk_library(configured_library, state.failure);
+    state.sdk = load_sdk_within(configured_library, deadline, state.failure);
   }
   if (!state.sdk) failure = state.failure;
   return state.sdk ? &*state.sdk : nullptr;

@@ -1,4 +1,10 @@
 // Loading the NetWeaver RFC SDK at run time: which library file, its functions, its release.
+//
+// The library's file is checked before the system's loader gets it (library_file_check.h),
+// and the check, the load and RfcGetVersion are one job bounded by the logon's deadline
+// (bounded_call.h): a load that does not end in time is given up and not tried again. Every
+// message of a failure says what is wrong first and names the file after it, so that a text
+// cut at its end (a line of the trace) keeps the reason.
 #pragma once
 
 #include <optional>
@@ -6,6 +12,7 @@
 #include <vector>
 
 #include "rfclib/core/last_error.h"
+#include "rfclib/nwrfc/bounded_call.h"
 #include "rfclib/nwrfc/sdk.h"
 
 namespace rfc32::nwrfc {
@@ -39,12 +46,28 @@ inline constexpr unsigned int kOldestMajor = 7210;  // 7.21, the oldest interfac
 bool release_supported(const SdkRelease& release);
 std::string release_text(const SdkRelease& release);  // "7.50 patch level 5"
 
-// The SDK from sdk_path(), with every function the backend needs, of a release it supports.
-// Nothing, with `failure` (key, status, message; no internal status), when there is none
-// such: the library is missing or cannot be loaded, lacks a function, or is too old.
-std::optional<Sdk> load_sdk_library(const std::string& configured_library, ErrorRecord& failure);
+// The SDK as loaded: its functions, its release and the file it came from.
+struct LoadedSdk {
+  Sdk functions;
+  SdkRelease release;
+  std::string path;
+};
 
-// The same, loaded once for the process: every later call has the first one's outcome.
-const Sdk* load_sdk(const std::string& configured_library, ErrorRecord& failure);
+// The SDK from sdk_path(), its file checked, loaded, with every function the backend needs,
+// of a release it supports. Nothing, with `failure` (key, status, message; no internal
+// status), when there is none such: no place to load it from, the library is missing,
+// refused by the check or the loader, lacks a function, or is too old. Unbounded.
+std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
+                                          ErrorRecord& failure);
+
+// The same within `deadline`, on the library's thread: a load that does not end in time is
+// left, and fails with the step it hangs in.
+std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
+                                         const Deadline& deadline, ErrorRecord& failure);
+
+// load_sdk_within() once for the process: every later call has the first one's outcome, at
+// once, whatever its deadline.
+const LoadedSdk* load_sdk(const std::string& configured_library, const Deadline& deadline,
+                          ErrorRecord& failure);
 
 }  // namespace rfc32::nwrfc

@@ -15,20 +15,6 @@ bool digits(const std::string& text, std::size_t from) {
 
 }  // namespace
 
-std::optional<std::uint16_t> service_port(const std::string& service) {
-  if (service.size() <= 5 && digits(service, 0)) {
-    const int port = std::stoi(service);
-    if (port >= 1 && port <= 65535) return static_cast<std::uint16_t>(port);
-    return std::nullopt;
-  }
-  if (service.size() == 7 && digits(service, 5)) {
-    if (kolvameno::lower_cased(service.substr(0, 5)) == "sapgw") {
-      return static_cast<std::uint16_t>(3300 + std::stoi(service.substr(5)));
-    }
-  }
-  return std::nullopt;
-}
-
 std::optional<Route> gateway_route(const std::string& gwhost, const std::string& gwservice,
                                    std::string& error) {
   if (gwhost.empty() || gwservice.empty()) {

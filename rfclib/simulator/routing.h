@@ -3,7 +3,8 @@
 //
 // With both a gateway host and a gateway service, the connection goes to the gateway;
 // otherwise to the host name at port 3300 + system number. An R/2 system is always reached
-// through its gateway. A service is a port number (1 to 65535) or "sapgwNN" (port 3300+NN).
+// through its gateway. A service is a port number (1 to 65535) or "sapgwNN" (port 3300+NN;
+// open_request.h: service_port).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,6 @@ struct Route {
   std::string host;
   std::uint16_t port = 0;
 };
-
-// The port a gateway service names; nothing for a text that is neither form.
-std::optional<std::uint16_t> service_port(const std::string& service);
 
 // The route of an application server (R/3): host and system number (0 to 99), or the gateway
 // when host and service of it are both given (not empty). Nothing, with `error`, otherwise.

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   const int exit_code = kolvameno::run_sensor(arguments, output);
   // Success only with the whole document delivered: a document that could not be written
   // out is a failure, whatever the check found.
-  if (!platform::finish_output() && exit_code == 0) return 2;
-  return exit_code;
+  const bool delivered = platform::finish_output();
+  // Through exit_process, which ends at once when the RFC library left a thread behind.
+  platform::exit_process(!delivered && exit_code == 0 ? 2 : exit_code);
 }

@@ -56,18 +56,20 @@ TEST(SharedLibrary, ABareNameOrARelativePathIsRefusedWithoutATry) {
     std::string error;
     const SharedLibrary library = load_shared_library(path, error);
     EXPECT_FALSE(library.loaded()) << path;
-    EXPECT_EQ(error, path + ": not a full path");
+    EXPECT_EQ(error, "not a full path");
   }
 }
 
-TEST(SharedLibrary, AMissingLibraryIsNotLoadedAndTheErrorNamesIt) {
+// The system's words, without the path: the caller names it after them.
+TEST(SharedLibrary, AMissingLibraryIsNotLoadedAndTheErrorSaysWhy) {
   std::string error;
   const std::string path = (fs::temp_directory_path() / "no-such-directory" /
                             shared_library_file_name("nothing-here"))
                                .string();
   const SharedLibrary library = load_shared_library(path, error);
   EXPECT_FALSE(library.loaded());
-  EXPECT_NE(error.find("nothing-here"), std::string::npos) << error;
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find("nothing-here"), std::string::npos) << error;
   EXPECT_EQ(library.symbol(kExported), nullptr);
 }
 

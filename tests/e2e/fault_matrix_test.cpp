@@ -1,6 +1,9 @@
 // The fault matrix: a single check against every way a system, the network or the host can
 // fail it. Each case ends with the exit code and the whole document the sensor owes the
-// monitoring host, within the worst case that the library's timeouts allow.
+// monitoring host, within the worst case that the library's timeouts allow, with either
+// backend of the library: the NwRfc backend's SDK (the stand-in) waits without end where
+// the system keeps silent, and hangs in its load or its version query where the host's case
+// says so. Then an item run that must go on past a system that does not answer.
 //
 // The system is a scripted hostile server (e2e/hostile_server.h) that misbehaves at one
 // step: the logon, the call or the logoff. Rfc32.cfg sets short timeouts, so that every case
@@ -50,6 +53,10 @@ std::string receive_report(const char* key, const char* status) {
   return kvtest::rfc_error_report("RfcReceive", key, status);
 }
 
+// How the NwRfc backend reports a connection the SDK found broken: the SDK's words.
+const std::string kSdkBrokenReport =
+    receive_report("RFC_COMMUNICATION_FAILURE", "RFC_COMMUNICATION_FAILURE");
+
 // Where the check's connection goes.
 enum class Partner { Hostile, Refused, FullBacklog };
 
@@ -66,6 +73,8 @@ enum class Host {
   // NwRfcLibrary=sdk/<file>, relative: taken below the sensor's directory, where it is; an
   // SDK of a release too old lies at that path below the working directory.
   SdkBelowTheProgramsDirectory,
+  SdkStuckInLoad,      // the SDK's start never returns, inside the system's loader
+  SdkStuckInVersion,   // the SDK's RfcGetVersion never returns
 };
 
 struct FaultCase {
@@ -78,6 +87,7 @@ struct FaultCase {
   int exit_code;
   std::string output;        // as written, "\n" line ends; measured values and texts masked
   milliseconds worst_case;   // what the library's timeouts allow this case
+  std::string nwrfc_output = "";  // where the NwRfc backend's texts differ from `output`
 };
 
 const milliseconds kOpenWorst{kConnectMs + kCallMs};
@@ -86,9 +96,10 @@ const milliseconds kCheckWorst{kConnectMs + 3 * kCallMs};
 
 std::vector<FaultCase> fault_cases() {
   const auto hostile = [](const char* name, Step step, Misbehaviour misbehaviour, int exit_code,
-                          std::string output, milliseconds worst) {
-    return FaultCase{name, Partner::Hostile, step, misbehaviour, Host::Fine, false,
-                     exit_code, std::move(output), worst};
+                          std::string output, milliseconds worst,
+                          std::string nwrfc_output = "") {
+    return FaultCase{name, Partner::Hostile, step, misbehaviour, Host::Fine, false, exit_code,
+                     std::move(output), worst, std::move(nwrfc_output)};
   };
   const char* const timeout = "RFC_ERROR_TIMEOUT";
   const char* const communication = "RFC_ERROR_COMMUNICATION";
@@ -111,13 +122,13 @@ std::vector<FaultCase> fault_cases() {
       hostile("SilentAtCall", Step::Call, Misbehaviour::Silent, 1,
               receive_report(timeout, "NO ANSWER"), kCallWorst),
       hostile("DroppedAtCall", Step::Call, Misbehaviour::Drop, 1,
-              receive_report(communication, "CONNECTION CLOSED"), kCallWorst),
+              receive_report(communication, "CONNECTION CLOSED"), kCallWorst, kSdkBrokenReport),
       hostile("GarbageAtCall", Step::Call, Misbehaviour::Garbage, 1,
-              receive_report(protocol, "MALFORMED ANSWER"), kCallWorst),
+              receive_report(protocol, "MALFORMED ANSWER"), kCallWorst, kSdkBrokenReport),
       hostile("TruncatedAtCall", Step::Call, Misbehaviour::Truncated, 1,
-              receive_report(communication, "CONNECTION CLOSED"), kCallWorst),
+              receive_report(communication, "CONNECTION CLOSED"), kCallWorst, kSdkBrokenReport),
       hostile("OversizedAtCall", Step::Call, Misbehaviour::Oversized, 1,
-              receive_report(protocol, "MALFORMED ANSWER"), kCallWorst),
+              receive_report(protocol, "MALFORMED ANSWER"), kCallWorst, kSdkBrokenReport),
       hostile("SlowAtCall", Step::Call, Misbehaviour::Slow, 1,
               receive_report(timeout, "NO ANSWER"), kCallWorst),
       // The check is done before the logoff: whatever the logoff meets, it succeeded.
@@ -152,6 +163,11 @@ std::vector<FaultCase> fault_cases() {
        Host::SdkOnlyInTheWorkingDirectory, false, 2, kOpenFailed, kCheckWorst},
       {"SdkBelowTheProgramsDirectory", Partner::Hostile, Step::Logon, Misbehaviour::None,
        Host::SdkBelowTheProgramsDirectory, false, 0, success_document(), kCheckWorst},
+      // The SDK never gets as far as the logon: the load has the logon's bound.
+      {"SdkStuckInItsLoad", Partner::Hostile, Step::Logon, Misbehaviour::None,
+       Host::SdkStuckInLoad, false, 2, kOpenFailed, kOpenWorst},
+      {"SdkStuckInItsVersionQuery", Partner::Hostile, Step::Logon, Misbehaviour::None,
+       Host::SdkStuckInVersion, false, 2, kOpenFailed, kOpenWorst},
   };
 }
 
@@ -206,9 +222,9 @@ class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
  protected:
   void lay_out(std::uint16_t port, bool per_destination_file, std::string library_lines = "") {
     install_.write_file(kProfilePath, profile_for_port(port));
-    install_.write_host_file(install_.bin() / "Rfc32.cfg",
-                             library_lines + "ConnectTimeoutMs=" + std::to_string(kConnectMs) +
-                                 "\nCallTimeoutMs=" + std::to_string(kCallMs) + "\n");
+    install_.write_library_settings(library_lines + "ConnectTimeoutMs=" +
+                                    std::to_string(kConnectMs) + "\nCallTimeoutMs=" +
+                                    std::to_string(kCallMs) + "\n");
     if (per_destination_file) {
       // Larger than the file-size limit of its case; it routes to the same system.
       install_.write_file("SapRfc.PRD", "DEST=PRD\r\nGWHOST=127.0.0.1\r\nGWSERV=" +
@@ -220,8 +236,18 @@ class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
   Installation install_;
 };
 
+// What the trace names as the reason of a case whose SDK hangs: the step, and the bound of
+// the first open, which the load shares.
+std::string stuck_reason(Host host) {
+  return (host == Host::SdkStuckInLoad ? "its load did not end" : "RfcGetVersion did not return") +
+         std::string(" within ") + std::to_string(kOpenWorst.count()) + " ms";
+}
+
 TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
   const FaultCase& c = GetParam();
+  const bool nwrfc = library_backend() == LibraryBackend::NwRfc;
+  const bool stuck_sdk = c.host == Host::SdkStuckInLoad || c.host == Host::SdkStuckInVersion;
+  if (stuck_sdk && !nwrfc) GTEST_SKIP() << "the NwRfc backend's own case";
   std::unique_ptr<HostileServer> server;
   std::unique_ptr<FullBacklog> backlog;
   std::uint16_t port = 0;
@@ -245,7 +271,7 @@ TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
     const fs::path standin = install_.launcher().sdk_standin_file();
     const fs::path file = standin.filename();
     fs::remove(install_.bin() / file);
-    std::string library_lines = "Backend=NwRfc\n";
+    std::string library_lines;  // after the backend's own line
     if (c.host == Host::SdkOnlyInTheWorkingDirectory) {
       fs::copy_file(standin, install_.work() / file);
       options.environment.emplace_back("LD_LIBRARY_PATH", install_.work().string());
@@ -280,13 +306,18 @@ TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
     options.file_size_limit = 100;
     options.output_file = install_.root() / "output.txt";
   }
+  if (stuck_sdk) {
+    options.environment.emplace_back("NWRFC_STANDIN_STUCK",
+                                     c.host == Host::SdkStuckInLoad ? "load" : "version");
+  }
 
   const Clock::time_point start = Clock::now();
   const RunResult r = install_.sensor({"SAP1", "TRANID=SU01"}, options);
   const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 
   EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(kvtest::library_texts_masked(kvtest::masked(r.out)), install_.console(c.output));
+  const std::string& output = nwrfc && !c.nwrfc_output.empty() ? c.nwrfc_output : c.output;
+  EXPECT_EQ(kvtest::library_texts_masked(kvtest::masked(r.out)), install_.console(output));
   // The library's bound, and room for starting the program (under Wine: Wine itself).
   const milliseconds start_up = running_under_wine() ? std::chrono::seconds(15)
                                                      : std::chrono::seconds(5);
@@ -303,12 +334,56 @@ TEST_P(FaultMatrix, EndsWithItsExitCodeAndAWholeDocumentInTime) {
     const std::string trace = install_.read_file("Dev_Rfc.Trc").value_or("");
     EXPECT_NE(trace.find("======> NetWeaver RFC SDK not loaded: "), std::string::npos) << trace;
   }
+  if (stuck_sdk) {
+    const std::string trace = install_.read_file("Dev_Rfc.Trc").value_or("");
+    EXPECT_NE(trace.find(stuck_reason(c.host)), std::string::npos) << trace;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaultMatrix, ::testing::ValuesIn(fault_cases()),
                          [](const ::testing::TestParamInfo<FaultCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// An item run in the strict PRTG mode over PRA, HOS2 (which never answers the call) and PRA
+// again: the error handler returns there, and the run goes on after the call timeout to the
+// next system, whatever the SDK still waits for.
+TEST(FaultedItemRun, InStrictModeGoesOnPastASystemThatDoesNotAnswer) {
+  constexpr int kShortCallMs = 300;
+  HostileServer answering(Step::Call, Misbehaviour::None);
+  HostileServer silent(Step::Call, Misbehaviour::Silent);
+  Installation install;
+  const std::string directory =
+      "C:\\Program Files\\PRTG Network Monitor\\Custom Sensors\\ExeXml\\";
+  install.write_file(directory + "PRA.P00", profile_for_port(answering.port()));
+  install.write_file(directory + "HOS2.P00", profile_for_port(silent.port()));
+  install.write_file(directory + "Dravilon.Prf", "# Gsng: ------------PRA.P00#HOS2.P00#PRA.P00#\n");
+  install.write_settings("Strict=Yes\n");
+  install.write_library_settings("ConnectTimeoutMs=" + std::to_string(kConnectMs) +
+                                 "\nCallTimeoutMs=" + std::to_string(kShortCallMs) + "\n");
+  RunOptions options;
+  options.timeout = std::chrono::seconds(60);
+  const Clock::time_point start = Clock::now();
+  const RunResult r = install.sensor({"SAP1", "ITEM=Response:Time,TRANID=SU01"}, options);
+  const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  // The silent system's channel warns, the summary names its failure (the library's words,
+  // which name the partner's port), and the system listed twice gets a name of its own.
+  const std::string out = kvtest::masked(r.out);
+  const std::string channels =
+      install.console(kvtest::kItemRunHead + kvtest::xml_channel("PRA.P00") +
+                      kvtest::xml_warned_channel("HOS2.P00") + kvtest::xml_channel("PRA.P00 (2)"));
+  EXPECT_EQ(out.substr(0, channels.size()), channels);
+  EXPECT_NE(out.find("<Text>(***) Response Time: NoSystems=3, Processed=2, Failed=1 - HOS2.P00: "
+                     "Error 1014: RFC-Failure raised ! - "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find("RFC_ERROR_TIMEOUT"), std::string::npos) << r.err;
+  // The silent system costs its call timeout, the others next to nothing.
+  const milliseconds start_up = running_under_wine() ? std::chrono::seconds(15)
+                                                     : std::chrono::seconds(5);
+  EXPECT_LT(elapsed, milliseconds(kShortCallMs) + start_up);
+}
 
 }  // namespace
 }  // namespace kolvameno::e2e

@@ -1,9 +1,11 @@
 // Odd files in place of those the sensor and its library read: a FIFO (which nobody ever
-// writes), a link to a device that never runs dry, a file past its bound. None may make a
-// check wait or loop; each is treated as the file's absence, or refused with its reason.
-// Links in place of the files they write (the trace, SapRfc.ini, a profile the tool
-// replaces): never written through, also when they lead nowhere. And what a check killed on
-// the way leaves beside SapRfc.ini is taken away by a later one.
+// Odd files in place of those the sensor and its library read: a FIFO (which nobody ever
+// writes), a link to a device that never runs dry, a file past its bound; and in place of
+// the SDK's library also one cut short, one of the wrong word size, one that is no library.
+// None may make a check wait, loop or crash; each is treated as the file's absence, or
+// refused with its reason. Links in place of the files they write (the trace, SapRfc.ini, a
+// profile the tool replaces): never written through, also when they lead nowhere. And what a
+// check killed on the way leaves beside SapRfc.ini is taken away by a later one.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -43,6 +45,9 @@ enum class Oddity {
   TooLarge,    // a regular file one byte past the bound of its kind
   Link,        // a link to a file elsewhere, which a write through it would change
   DanglingLink,  // a link to a file that is not there, which a write through it would create
+  CutShort,    // the SDK stand-in's first bytes only, as a copy that stopped
+  OtherWordSize,  // the SDK stand-in, marked as a 32-bit library
+  NoLibrary,   // a text under the SDK's name
 };
 
 bool is_link(Oddity oddity) { return oddity == Oddity::Link || oddity == Oddity::DanglingLink; }
@@ -54,6 +59,9 @@ struct OddFile {
   std::size_t bound = 0;  // for TooLarge
 };
 
+// The SDK's library beside the sensor: libsapnwrfc.so, or sapnwrfc.dll for Windows programs.
+constexpr const char* kSdkLibrary = "(the SDK's library)";
+
 struct OddCase {
   std::string name;
   OddFile file;
@@ -61,9 +69,26 @@ struct OddCase {
   std::vector<std::string> arguments;
   int exit_code;
   std::string output;
+  std::string reason = "";  // what the trace says of the file, when not empty
+  std::size_t cut = 0;      // for CutShort: the bytes kept
   bool per_destination_file = false;  // SapRfc.PRD in the working directory routes the check
   bool link_replaced = false;         // a link in the file's place is replaced by a file
 };
+
+// The stand-in's bytes made a 32-bit library: the word size its header tells, the ELF
+// class or the PE optional header's magic (and the machine, x86).
+void mark_as_32_bit(std::string& library) {
+  if (library.compare(0, 2, "MZ") == 0) {
+    std::size_t pe = 0;
+    for (int i = 3; i >= 0; --i) pe = pe << 8 | static_cast<unsigned char>(library[0x3c + i]);
+    library[pe + 4] = '\x4c';
+    library[pe + 5] = '\x01';
+    library[pe + 24] = '\x0b';
+    library[pe + 25] = '\x01';
+  } else {
+    library[4] = '\x01';
+  }
+}
 
 std::string success_document() {
   return kvtest::xml_document("(PRD) SAP Kolvameno: TranId = SU01 (Respones-Times)");
@@ -78,6 +103,7 @@ std::vector<OddCase> odd_cases() {
   const OddFile trace{"Dev_Rfc.Trc", "", 0};
   const OddFile library_settings{"", "Rfc32.cfg", 64u << 10};
   const OddFile settings{"", "Kolvameno.cfg", 1u << 20};
+  const OddFile sdk{"", kSdkLibrary, 512u << 20};
   const std::vector<std::string> check = {"SAP1", "TRANID=SU01"};
   const std::string missing_profile = error_document("Error 1002: Profile SAP1.P00 is missing...");
   const std::string open_failed = error_document("Error 1011: RFC-Open for PRD failed !");
@@ -101,8 +127,13 @@ std::vector<OddCase> odd_cases() {
     cases.push_back(
         {name("PerDestinationFile"), per_destination, oddity, check, 0, success_document()});
     // The library's settings are refused with their reason: every open fails.
-    cases.push_back({name("LibrarySettings"), library_settings, oddity, check, 2,
-                     open_failed});
+    cases.push_back({name("LibrarySettings"), library_settings, oddity, check, 2, open_failed,
+                     oddity == Oddity::TooLarge ? "Rfc32.cfg is larger than 65536 bytes"
+                                                : "Rfc32.cfg is not a regular file"});
+    // The SDK's library is not given to the loader: every open fails with the reason.
+    cases.push_back({name("SdkLibrary"), sdk, oddity, check, 2, open_failed,
+                     oddity == Oddity::TooLarge ? "the file is larger than 536870912 bytes"
+                                                : "the file is not a regular file"});
     cases.push_back(
         {name("Settings"), settings, oddity, check, 2, unreadable_settings});
     if (oddity != Oddity::TooLarge) {
@@ -123,8 +154,18 @@ std::vector<OddCase> odd_cases() {
   for (const Oddity oddity : {Oddity::Link, Oddity::DanglingLink}) {
     cases.push_back({oddity == Oddity::Link ? "SapRfcIniLink" : "SapRfcIniDanglingLink",
                      library_config, oddity, check, 0,
-                     "* SapRfc.Ini.......: PRD<\n" + success_document(), true, true});
+                     "* SapRfc.Ini.......: PRD<\n" + success_document(), "", 0, true, true});
   }
+  // Cut where a copy or a download may stop: the loader would map what is not there.
+  for (const std::size_t cut : {1024u, 64u * 1024, 200u * 1024}) {
+    cases.push_back({"SdkLibraryCutAt" + std::to_string(cut), sdk, Oddity::CutShort, check, 2,
+                     open_failed, "the file is cut short at " + std::to_string(cut) + " of ",
+                     cut});
+  }
+  cases.push_back({"SdkLibraryOf32Bits", sdk, Oddity::OtherWordSize, check, 2, open_failed,
+                   "the file is 32-bit; this program is 64-bit"});
+  cases.push_back({"SdkLibraryThatIsNoLibrary", sdk, Oddity::NoLibrary, check, 2, open_failed,
+                   "the file is not a "});
   return cases;
 }
 
@@ -154,13 +195,22 @@ TEST_P(OddFiles, AreNeverWaitedForNorReadWithoutEnd) {
   const OddCase& c = GetParam();
   if (is_link(c.oddity) && running_under_wine())
     GTEST_SKIP() << "Wine shows a host's link as the file it leads to, and makes none itself";
+  const bool sdk_file = c.file.installation_file == kSdkLibrary;
+  if (sdk_file && library_backend() != LibraryBackend::NwRfc)
+    GTEST_SKIP() << "the SDK's library is the NwRfc backend's";
+  const std::string standin = install_.launcher().sdk_standin_file().filename().string();
   install_.write_file(std::string(kSensorDirectory) + "SAP1.P00",
                       profile_for_port(sim_->port("PRD")));
   if (c.per_destination_file) write_per_destination_file();
   install_.write_file(std::string(kSensorDirectory) + "Dravilon.Prf",
                       "# Gsng: (any key)   SAP1.P00#\n");
-  const fs::path odd = c.file.windows_path.empty() ? install_.bin() / c.file.installation_file
-                                                   : install_.host_path(c.file.windows_path);
+  const fs::path odd = !c.file.windows_path.empty() ? install_.host_path(c.file.windows_path)
+                       : sdk_file                    ? install_.bin() / standin
+                                                     : install_.bin() / c.file.installation_file;
+  const auto standin_bytes = [this] {
+    std::ifstream built(install_.launcher().sdk_standin_file(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(built), std::istreambuf_iterator<char>());
+  };
   std::error_code error;
   fs::remove(odd, error);
   fs::create_directories(odd.parent_path(), error);
@@ -173,7 +223,28 @@ TEST_P(OddFiles, AreNeverWaitedForNorReadWithoutEnd) {
       ASSERT_FALSE(error) << error.message();
       break;
     case Oddity::TooLarge:
-      install_.write_host_file(odd, std::string(c.file.bound + 1, '#'));
+      if (sdk_file) {
+        // Sparse: the bound is large, and nothing may read the file anyway.
+        std::ofstream(odd, std::ios::binary).put('\0');
+        fs::resize_file(odd, c.file.bound + 1);
+      } else {
+        install_.write_host_file(odd, std::string(c.file.bound + 1, '#'));
+      }
+      break;
+    case Oddity::CutShort: {
+      const std::string library = standin_bytes();
+      ASSERT_GT(library.size(), c.cut);
+      install_.write_host_file(odd, library.substr(0, c.cut));
+      break;
+    }
+    case Oddity::OtherWordSize: {
+      std::string library = standin_bytes();
+      mark_as_32_bit(library);
+      install_.write_host_file(odd, library);
+      break;
+    }
+    case Oddity::NoLibrary:
+      install_.write_host_file(odd, "NetWeaver RFC SDK\r\n");
       break;
     case Oddity::Link:
     case Oddity::DanglingLink:
@@ -199,10 +270,9 @@ TEST_P(OddFiles, AreNeverWaitedForNorReadWithoutEnd) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kElsewhere);
     EXPECT_FALSE(fs::exists(link_target(install_, Oddity::DanglingLink)));
   }
-  if (c.file.installation_file == "Rfc32.cfg") {
-    const std::string reason = c.oddity == Oddity::TooLarge ? "Rfc32.cfg is larger than 65536 bytes"
-                                                            : "Rfc32.cfg is not a regular file";
-    EXPECT_NE(install_.read_file("Dev_Rfc.Trc").value_or("").find(reason), std::string::npos);
+  if (!c.reason.empty()) {
+    const std::string trace = install_.read_file("Dev_Rfc.Trc").value_or("");
+    EXPECT_NE(trace.find(c.reason), std::string::npos) << trace;
   }
 }
 

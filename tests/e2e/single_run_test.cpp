@@ -347,8 +347,10 @@ TEST_F(SingleRun, AnSdkThatCannotBeLoadedFailsTheOpenAndTheTraceSaysWhy) {
   EXPECT_EQ(r.exit_code, 2);
   const auto trace = install.read_file("Dev_Rfc.Trc");
   ASSERT_TRUE(trace);
-  EXPECT_NE(trace->find("======> NetWeaver RFC SDK not loaded: "), std::string::npos) << *trace;
-  EXPECT_NE(trace->find("sapnwrfc-library"), std::string::npos) << *trace;
+  // The reason first: the trace line, cut at its end, keeps it.
+  EXPECT_NE(trace->find("======> NetWeaver RFC SDK not loaded: the file does not exist ("),
+            std::string::npos)
+      << *trace;
 }
 
 TEST_F(SingleRun, ConsoleEchoFramesTheDocument) {

@@ -179,9 +179,15 @@ RunOptions own_option() {
 TEST_F(Startup, VersionNamesTheBackendThatRfc32CfgSelects) {
   const std::string head = std::string("Kolvameno Vers 4.3 / 29.08.22, build ") + kVersion + "\n";
   const RunResult version = install_.sensor({"--version"}, own_option());
+  // The NwRfc backend names the SDK's release and the file it was loaded from: the stand-in
+  // beside the sensor.
+  const std::string sdk =
+      "NetWeaver RFC SDK: 7.50 patch level 12\nLoaded from: " +
+      program_directory(install_) + install_.launcher().sdk_standin_file().filename().string() +
+      "\n";
   EXPECT_EQ(version.out,
             install_.console(head + (library_backend() == LibraryBackend::NwRfc
-                                         ? "Backend: NwRfc\n"
+                                         ? "Backend: NwRfc\n" + sdk
                                          : "Backend: Simulator\n")));
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.err, "");

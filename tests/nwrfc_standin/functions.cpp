@@ -8,6 +8,7 @@
 #include "model.h"
 #include "parameter_record.h"
 #include "session.h"
+#include "stuck.h"
 
 #ifndef STANDIN_RELEASE
 #define STANDIN_RELEASE 7500
@@ -73,6 +74,7 @@ using namespace standin;
 
 STANDIN_EXPORT const Unit* STANDIN_API RfcGetVersion(unsigned* major, unsigned* minor,
                                                      unsigned* patch_level) {
+  hang_if_stuck_in("version");
   if (major != nullptr) *major = STANDIN_RELEASE;
   if (minor != nullptr) *minor = 0;
   if (patch_level != nullptr) *patch_level = 12;

@@ -1,13 +1,16 @@
 // The NwRfc backend against a simulated system, through the stand-in of the SDK: outcomes,
 // last errors and trace, the parameters the SDK is given, broken and silent connections,
-// load-balanced logon, and SDK libraries that cannot be used.
-#include <atomic>
+// load-balanced logon, and SDK libraries that cannot be used or do not load in time.
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
+#include "base/platform/shared_library.h"
 #include "rfclib/nwrfc/sdk_library.h"
 #include "support/sim_fixture.h"
+#include "support/temp_directory.h"
 
 namespace rfclib_test {
 namespace {
@@ -114,18 +117,79 @@ TEST_F(NwRfc, AnUnreachablePartnerIsTheSdksNetworkReportInShort) {
   const RfcErrorInfo error = last_error();
   EXPECT_STREQ(error.key, "RFC_COMMUNICATION_FAILURE");
   EXPECT_EQ(std::string(error.message), "partner '127.0.0.1:" + service + "' not reached");
-  EXPECT_EQ(std::string(error.internal_status),
-            "RfcOpen partner 127.0.0.1:3300 client 100 user MONITOR group COMMUNICATION_FAILURE");
+  // The partner the SDK was sent to: the gateway's port, not the system number's 3300.
+  EXPECT_EQ(std::string(error.internal_status), "RfcOpen partner 127.0.0.1:" + service +
+                                                    " client 100 user MONITOR group "
+                                                    "COMMUNICATION_FAILURE");
 }
 
-// Without a handler to tell, the open is handed on to the library's thread and given up.
-TEST_F(NwRfc, ALogonLeftUnansweredFailsAfterTheLibrarysTimeouts) {
-  RfcHandle handle = 1;
-  const long long ms = elapsed_ms([&] { handle = open("SLO"); });
-  EXPECT_EQ(handle, 0u);
-  EXPECT_GE(ms, kConnectTimeoutMs + kCallTimeoutMs - 50);
-  EXPECT_LT(ms, kConnectTimeoutMs + kCallTimeoutMs + 1000);
+// The thread the handler was last called on.
+std::thread::id handler_thread;
+
+void handler_on_its_thread(const char* operation) {
+  handler_thread = std::this_thread::get_id();
+  sensor_like_handler(operation);
+}
+
+void install_handler(RfcErrorHandler handler) {
+  handler_calls().clear();
+  RfcEnvironmentRecord environment{handler, nullptr};
+  RfcEnvironment(&environment);
+}
+
+// A logon that is not answered fails at its deadline, whatever the error handler would do:
+// the handler is not told of an open.
+TEST_F(NwRfc, ALogonLeftUnansweredFailsAtItsDeadline) {
+  for (const RfcErrorHandler handler : {RfcErrorHandler{nullptr}, &sensor_like_handler}) {
+    install_handler(handler);
+    RfcHandle handle = 1;
+    const long long ms = elapsed_ms([&] { handle = open("SLO"); });
+    EXPECT_EQ(handle, 0u);
+    EXPECT_GE(ms, kConnectTimeoutMs + kCallTimeoutMs - 50);
+    EXPECT_LT(ms, kConnectTimeoutMs + kCallTimeoutMs + 1000);
+    EXPECT_STREQ(last_error().key, "RFC_ERROR_TIMEOUT");
+    EXPECT_TRUE(handler_calls().empty());
+  }
+}
+
+// A call that is not answered ends at its deadline, whether the handler returns (as the
+// sensor's does in the strict item run) or not; it is told on the caller's thread, and the
+// next system is checked as if nothing had been left behind.
+TEST_F(NwRfc, ACallLeftUnansweredIsToldToTheHandlerAtItsDeadlineAndTheRunGoesOn) {
+  install_handler(handler_on_its_thread);
+  const RfcHandle handle = open("PRD");
+  ASSERT_NE(handle, 0u);
+  int code = -1;
+  const long long ms = elapsed_ms([&] { code = call(handle, "MUTE").code; });
+  EXPECT_EQ(code, RFC_FAILURE);
+  EXPECT_GE(ms, kCallTimeoutMs - 50);
+  EXPECT_LT(ms, kCallTimeoutMs + 1000);
+  EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcReceive"});
+  EXPECT_EQ(handler_thread, std::this_thread::get_id());
+  EXPECT_STREQ(error_in_handler().key, "RFC_ERROR_TIMEOUT");
+  const std::string diagnosis = diagnosis_of(read_file("Dev_Rfc.Trc"));
+  EXPECT_EQ(diagnosis.rfind("no answer to RFC_CALL_TRANSACTION_USING", 0), 0u) << diagnosis;
+  RfcClose(handle);
+  EXPECT_EQ(recorded().find("RfcCloseConnection"), std::string::npos);
+
+  const RfcHandle next = open("PRD");
+  ASSERT_NE(next, 0u) << last_error().message;
+  EXPECT_EQ(call(next, "OK4").code, RFC_OK) << last_error().message;
+  RfcClose(next);
+  EXPECT_NE(recorded().find("RfcCloseConnection"), std::string::npos);
+}
+
+TEST_F(NwRfc, ALogoffLeftUnansweredIsGivenUpAtItsDeadline) {
+  install_handler(sensor_like_handler);
+  const RfcHandle handle = open("SLF");
+  ASSERT_NE(handle, 0u) << last_error().message;
+  const long long ms = elapsed_ms([&] { RfcClose(handle); });
+  EXPECT_GE(ms, kCallTimeoutMs - 50);
+  EXPECT_LT(ms, kCallTimeoutMs + 1000);
   EXPECT_STREQ(last_error().key, "RFC_ERROR_TIMEOUT");
+  EXPECT_EQ(std::string(last_error().message).rfind("no answer to the logoff within", 0), 0u)
+      << last_error().message;
+  EXPECT_TRUE(handler_calls().empty());
 }
 
 TEST_F(NwRfc, ABrokenConnectionTellsTheHandlerAndIsNotClosedAgain) {
@@ -141,64 +205,6 @@ TEST_F(NwRfc, ABrokenConnectionTellsTheHandlerAndIsNotClosedAgain) {
   EXPECT_EQ(trace.rfind("connection to partner '127.0.0.1:", 0), 0u) << trace;
   // The handler's close left the connection alone: the SDK had given it up.
   EXPECT_EQ(recorded().find("RfcCloseConnection"), std::string::npos);
-}
-
-// A handler like the sensor's, and then what ends the SDK's wait at last: the simulated
-// systems stop (the sensor's handler ends the process instead). It runs on the library's
-// thread; the test waits for it to end before the fixture stops the systems itself.
-sapsim::Server* stopped_by_handler = nullptr;
-long long handler_called_after_ms = -1;
-std::chrono::steady_clock::time_point watched_since;
-std::atomic<bool> handler_ended{false};
-
-void handler_that_stops_the_systems(const char* operation) {
-  handler_called_after_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - watched_since)
-                                .count();
-  sensor_like_handler(operation);
-  stopped_by_handler->stop();
-  handler_ended = true;
-}
-
-void wait_for_the_handler() {
-  for (int i = 0; i < 500 && !handler_ended; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(handler_ended);
-}
-
-TEST_F(NwRfc, ACallLeftUnansweredTellsTheHandlerAtItsDeadline) {
-  handler_calls().clear();
-  handler_ended = false;
-  stopped_by_handler = &server_;
-  RfcEnvironmentRecord environment{handler_that_stops_the_systems, nullptr};
-  RfcEnvironment(&environment);
-  const RfcHandle handle = open("PRD");
-  ASSERT_NE(handle, 0u);
-  watched_since = std::chrono::steady_clock::now();
-  EXPECT_EQ(call(handle, "MUTE").code, RFC_FAILURE);
-  wait_for_the_handler();
-  EXPECT_GE(handler_called_after_ms, kCallTimeoutMs - 50);
-  EXPECT_LT(handler_called_after_ms, kCallTimeoutMs + 1000);
-  EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcReceive"});
-  EXPECT_STREQ(error_in_handler().key, "RFC_ERROR_TIMEOUT");
-  EXPECT_EQ(diagnosis_of(read_file("Dev_Rfc.Trc")).rfind("no answer to RFC_CALL_TRANSACTION_USING", 0),
-            0u);
-  EXPECT_EQ(recorded().find("RfcCloseConnection"), std::string::npos);
-}
-
-TEST_F(NwRfc, ALogonLeftUnansweredTellsTheHandlerAtTheOpensDeadline) {
-  handler_calls().clear();
-  handler_ended = false;
-  stopped_by_handler = &server_;
-  RfcEnvironmentRecord environment{handler_that_stops_the_systems, nullptr};
-  RfcEnvironment(&environment);
-  watched_since = std::chrono::steady_clock::now();
-  EXPECT_EQ(open("SLO"), 0u);
-  wait_for_the_handler();
-  EXPECT_GE(handler_called_after_ms, kConnectTimeoutMs + kCallTimeoutMs - 50);
-  EXPECT_LT(handler_called_after_ms, kConnectTimeoutMs + kCallTimeoutMs + 1000);
-  EXPECT_EQ(handler_calls(), std::vector<std::string>{"RfcOpen"});
-  EXPECT_STREQ(error_in_handler().key, "RFC_ERROR_TIMEOUT");
 }
 
 TEST_F(NwRfc, AConnectionTheSdkClosedIsNeitherCalledNorClosedAgain) {
@@ -235,44 +241,95 @@ TEST_F(NwRfc, WhatThisBackendCannotSendIsRefusedWithoutTouchingTheConnection) {
   EXPECT_EQ(call(handle, "OK4").code, RFC_OK);
 }
 
+TEST_F(NwRfc, TheDescriptionNamesTheSdksReleaseAndWhereItWasLoadedFrom) {
+  EXPECT_EQ(std::string(RfcLibraryDescription()),
+            "Backend: NwRfc\nNetWeaver RFC SDK: 7.50 patch level 12\nLoaded from: " +
+                standin_library() + "\n");
+}
+
+void set_environment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  if (*value == '\0')
+    unsetenv(name);
+  else
+    setenv(name, value, 1);
+#endif
+}
+
 struct LoadCase {
   const char* name;
-  const char* variant;  // of the stand-in; null for a library that is not there
+  std::string path;
+  std::string message;  // what follows the reason: " (" path ")"
   const char* status;
-  const char* message_end;
 };
 
 class NwRfcLoading : public ::testing::TestWithParam<LoadCase> {};
 
-TEST_P(NwRfcLoading, ALibraryThatCannotServeIsRefusedAndTheErrorSaysWhy) {
+// Every failure says what is wrong first and names the file after it.
+TEST_P(NwRfcLoading, ALibraryThatCannotServeIsRefusedAndTheErrorSaysWhyFirst) {
   const LoadCase& c = GetParam();
-  const std::string path = c.variant != nullptr ? standin_library(c.variant)
-                                                : standin_library("missing/");
   rfc32::ErrorRecord failure;
-  EXPECT_FALSE(rfc32::nwrfc::load_sdk_library(path, failure));
+  EXPECT_FALSE(rfc32::nwrfc::load_sdk_library(c.path, failure));
   EXPECT_EQ(failure.key, "RFC_ERROR_CONFIGURATION");
   EXPECT_EQ(failure.status, c.status);
-  const std::string& message = failure.message;
-  ASSERT_GE(message.size(), std::strlen(c.message_end));
-  EXPECT_EQ(message.substr(message.size() - std::strlen(c.message_end)), c.message_end) << message;
+  EXPECT_EQ(failure.message, c.message + " (" + c.path + ")");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NwRfcLoading,
     ::testing::Values(
-        LoadCase{"TooOld", "old/", "SDK TOO OLD",
+        LoadCase{"TooOld", standin_library("old/"),
                  "NetWeaver RFC SDK 7.20 patch level 12 is older than 7.21, the oldest this "
-                 "library supports"},
-        LoadCase{"WithoutInvoke", "partial/", "SDK FUNCTION MISSING", " lacks RfcInvoke"},
-        LoadCase{"Missing", nullptr, "SDK NOT LOADED", ""}),
+                 "library supports",
+                 "SDK TOO OLD"},
+        LoadCase{"WithoutInvoke", standin_library("partial/"), "NetWeaver RFC SDK lacks RfcInvoke",
+                 "SDK FUNCTION MISSING"},
+        LoadCase{"Missing", standin_library("missing/"),
+                 "NetWeaver RFC SDK not loaded: the file does not exist", "SDK NOT LOADED"}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
 
-TEST(NwRfcLoading, AMissingLibraryIsNamedInTheError) {
+// A file that is no library is never given to the loader.
+TEST(NwRfcLoading, AFileThatIsNoLibraryIsRefusedBeforeTheLoad) {
+  kolvameno::testing::TempDirectory directory;
+  const std::string path =
+      (directory.path() / kolvameno::platform::shared_library_file_name("sapnwrfc")).string();
+  std::ofstream(path, std::ios::binary) << "not a library\n";
   rfc32::ErrorRecord failure;
-  EXPECT_FALSE(rfc32::nwrfc::load_sdk_library(standin_library("missing/"), failure));
-  EXPECT_EQ(failure.message.rfind("NetWeaver RFC SDK not loaded: ", 0), 0u) << failure.message;
-  EXPECT_NE(failure.message.find("missing"), std::string::npos) << failure.message;
-  EXPECT_TRUE(rfc32::nwrfc::load_sdk_library(standin_library(), failure)) << failure.message;
+  EXPECT_FALSE(rfc32::nwrfc::load_sdk_library(path, failure));
+#ifdef _WIN32
+  const std::string reason = "the file is not a DLL (no PE header)";
+#else
+  const std::string reason = "the file is not a library (no ELF header)";
+#endif
+  EXPECT_EQ(failure.message, "NetWeaver RFC SDK not loaded: " + reason + " (" + path + ")");
+}
+
+TEST(NwRfcLoading, TheSdkLoadsWithItsReleaseAndPath) {
+  rfc32::ErrorRecord failure;
+  const auto sdk = rfc32::nwrfc::load_sdk_library(standin_library(), failure);
+  ASSERT_TRUE(sdk) << failure.message;
+  EXPECT_EQ(rfc32::nwrfc::release_text(sdk->release), "7.50 patch level 12");
+  EXPECT_EQ(sdk->path, standin_library());
+}
+
+// A version query that never returns is left at the deadline; the load fails and says where
+// it hung.
+TEST(NwRfcLoading, AVersionQueryThatHangsIsLeftAtTheDeadline) {
+  set_environment("NWRFC_STANDIN_STUCK", "version");
+  rfc32::ErrorRecord failure;
+  std::optional<rfc32::nwrfc::LoadedSdk> sdk;
+  const long long ms = elapsed_ms([&] {
+    sdk = rfc32::nwrfc::load_sdk_within(standin_library(), rfc32::nwrfc::deadline_in(300), failure);
+  });
+  set_environment("NWRFC_STANDIN_STUCK", "");
+  EXPECT_FALSE(sdk);
+  EXPECT_GE(ms, 250);
+  EXPECT_LT(ms, 1300);
+  EXPECT_EQ(failure.status, "SDK NOT LOADED");
+  EXPECT_EQ(failure.message, "NetWeaver RFC SDK not loaded: RfcGetVersion did not return within "
+                             "300 ms (" + standin_library() + ")");
 }
 
 }  // namespace

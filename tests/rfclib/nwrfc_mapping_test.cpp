@@ -74,8 +74,65 @@ TEST(NwRfcParameters, ALoadBalancedLogonNamesMessageServerSystemAndGroupThenTheE
   request.group = "SPACE";
   EXPECT_EQ(joined(*connection_parameters(request, error)).substr(0, 51),
             "MSHOST=ms.example.com MSSERV=3601 SYSID=PRD GROUP=S");
-  EXPECT_EQ(partner_of(request), "message server ms.example.com group SPACE");
 }
+
+struct PartnerCase {
+  const char* name;
+  LogonKind kind;
+  const char* host;  // the server's, or the message server's
+  const char* gwhost;
+  const char* service;  // the gateway's, or the message server's
+  const char* router;
+  const char* partner;
+};
+
+class NwRfcPartner : public ::testing::TestWithParam<PartnerCase> {};
+
+// The partner that messages name is the one the SDK is sent to.
+TEST_P(NwRfcPartner, IsTheOneTheSdkIsToldToReach) {
+  const PartnerCase& c = GetParam();
+  OpenRequest request = logon(c.kind);
+  if (c.kind == LogonKind::LoadBalanced) {
+    request.mshost = c.host;
+    request.msserv = c.service;
+    request.system_id = "PRD";
+    request.group = c.gwhost;
+  } else {
+    request.host = c.host;
+    request.sysnr = 7;
+    request.gwhost = c.gwhost;
+    request.gwservice = c.service;
+  }
+  if (*c.router != '\0') request.options = {{"SAPROUTER", c.router}};
+  EXPECT_EQ(partner_of(request), c.partner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NwRfcPartner,
+    ::testing::Values(
+        PartnerCase{"SystemNumber", LogonKind::ApplicationServer, "sap-prd", "", "", "",
+                    "sap-prd:3307"},
+        PartnerCase{"OwnGateway", LogonKind::ApplicationServer, "sap-prd", "SAP-PRD", "sapgw07",
+                    "", "sap-prd:3307"},
+        PartnerCase{"GatewayService", LogonKind::ApplicationServer, "sap-prd", "gw", "sapgw12",
+                    "", "gw:3312"},
+        PartnerCase{"GatewayPort", LogonKind::ApplicationServer, "sap-prd", "127.0.0.1",
+                    "40123", "", "127.0.0.1:40123"},
+        PartnerCase{"GatewayServiceName", LogonKind::ApplicationServer, "sap-prd", "gw",
+                    "sapgwPRD", "", "gw:sapgwPRD"},
+        PartnerCase{"MessageServer", LogonKind::LoadBalanced, "ms", "SPACE", "3601", "",
+                    "message server ms:3601 group SPACE"},
+        PartnerCase{"MessageServerByService", LogonKind::LoadBalanced, "ms", "", "", "",
+                    "message server ms:sapmsPRD group PUBLIC"},
+        PartnerCase{"Router", LogonKind::ApplicationServer, "sap-prd", "", "",
+                    "/H/router.example.com/S/3298/W/secret/H/sap-prd/",
+                    "sap-prd:3307 via SAProuter router.example.com:3298"},
+        PartnerCase{"RouterOnItsPort", LogonKind::ApplicationServer, "sap-prd", "", "",
+                    "/H/router.example.com/H/",
+                    "sap-prd:3307 via SAProuter router.example.com:3299"},
+        PartnerCase{"RouterWithoutHop", LogonKind::ApplicationServer, "sap-prd", "", "", "/W/x",
+                    "sap-prd:3307 via SAProuter"}),
+    [](const ::testing::TestParamInfo<PartnerCase>& param) { return param.param.name; });
 
 struct RefusedCase {
   const char* name;
