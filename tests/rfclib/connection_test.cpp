@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "the connect string names no destination (DEST=)"},
         MissingDestination{"DEST=PRD\nASHOST=localhost\n",
                            "Secret-1 CLIENT=100 DEST=PRD",
-                           "the connect string begins with text that is no field"},
+                           "the connect string does not begin with CLIENT="},
         MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nR3NAME=PRD\nGROUP=NIGHT",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
                            "logon group NIGHT of system PRD not found"},
