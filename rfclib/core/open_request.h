@@ -5,12 +5,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/secret.h"
 #include "rfc32.h"
-#include "base/secret.h"
 #include "rfclib/core/expected.h"
 
 namespace rfc32 {
@@ -81,7 +81,8 @@ Expected<void> route_request(const Destination& entry, OpenRequest& request);
 // "RfcOpenEx destination PRD".
 std::string request_origin(const OpenRequest& request);
 
-// A user or password as it travels: without the blank padding at its end.
-std::string without_padding(const char* text);
+// Sets `target` to a user or password as it travels: `text` without the blank padding at
+// its end. Written in place, so that a password leaves no copy behind in a temporary.
+void assign_without_padding(std::string& target, std::string_view text);
 
 }  // namespace rfc32

@@ -2,9 +2,10 @@
 
 #include <string_view>
 
+#include "base/ascii.h"
+#include "base/secret.h"
 #include "config/password.h"
 #include "report/messages.h"
-#include "base/ascii.h"
 
 namespace kolvameno {
 
@@ -34,16 +35,18 @@ const ProfileField* field_of(std::string_view line) {
 }
 
 // Descrambles a "Password...:" value into the profile; a failure leaves Password as it was.
+// A password that gives way to another is wiped, not left where it was.
 MaybeFailure take_password(std::string_view value, const std::string& profile_name,
                            const PasswordKey& key, SystemProfile& profile) {
   if (value.empty()) {
-    profile.password.clear();
+    wipe(profile.password);
     return std::nullopt;
   }
   DescrambledPassword result = descramble_password(value, key);
   switch (result.verdict) {
     case PasswordVerdict::Ok:
-      profile.password = std::move(result.password);
+      wipe(profile.password);
+      profile.password = std::move(result.password);  // the result wipes what it kept
       return std::nullopt;
     case PasswordVerdict::InvalidForm:
       return Failure{msg::invalid_password(profile_name)};

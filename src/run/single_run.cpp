@@ -48,8 +48,7 @@ void print_opening_lines(Report& report, const SystemProfile& profile,
 
 }  // namespace
 
-int run_single_system(const SystemProfile& profile, const Settings& settings,
-                      ReportOutput& output) {
+int run_single_system(SystemProfile& profile, const Settings& settings, ReportOutput& output) {
   const RunState& state = run_state();
   // The typed text is shortened before anything reads a value from it (the transaction
   // code, the selected channel): the shortening ends those values too.
@@ -66,10 +65,11 @@ int run_single_system(const SystemProfile& profile, const Settings& settings,
   CallStructures structures;
   const SystemResult result = check_system(profile, steps, report, structures, times);
   if (!result.opened) {
-    // In the strict PRTG mode the message says why, as the check's messages do: the trace
-    // diagnosis names the library's last error.
+    // In the strict PRTG mode the message says why, as the check's messages do: why the
+    // open could not ask the library, or the library's last error as its trace names it.
     std::string message = msg::rfc_open_failed(profile.destination);
-    if (report.strict_prtg()) message += diagnose_trace();
+    if (report.strict_prtg())
+      message += result.open_failure.empty() ? diagnose_open_failure() : result.open_failure;
     return report.report_failure(Failure{message});
   }
   if (!result.ok()) {

@@ -21,8 +21,8 @@ SystemProfile with_overrides(const SystemProfile& profile, const RunState& state
 
 }  // namespace
 
-SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps,
-                          Report& report, CallStructures& structures, TimeReport& times) {
+SystemResult check_system(SystemProfile& profile, const SystemSteps& steps, Report& report,
+                          CallStructures& structures, TimeReport& times) {
   const RunState& state = run_state();
   SystemResult result;
   // The open's clock measures the logon, not the finding of a file in the working directory.
@@ -33,10 +33,13 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
   if (steps.before_open) steps.before_open();
 
   SystemProfile opened = with_overrides(profile, state);
-  const RfcHandle handle = open_connection(opened, report);
-  wipe(opened.password);
+  OpenOutcome open = open_connection(opened, report);
   const std::int32_t open_clock = platform::elapsed_ms();
+  wipe(opened.password);
+  wipe(profile.password);
+  const RfcHandle handle = open.handle;
   result.opened = handle != 0;
+  result.open_failure = std::move(open.failure);
 
   if (result.opened && steps.check_allowed) {
     CheckRequest request;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "check/transaction_check.h"
 #include "config/system_profile.h"
@@ -25,6 +26,7 @@ struct SystemSteps {
 
 struct SystemResult {
   bool opened = false;               // the open returned a connection
+  std::string open_failure;          // why the open failed before it asked the library
   std::optional<CheckResult> check;  // when the transaction was checked
   std::int32_t start_clock = 0;      // before the RFC environment was installed
   std::int32_t call_clock = 0;       // after the check, before the close
@@ -36,9 +38,10 @@ struct SystemResult {
 // document, opens the connection with a copy of `profile` to which the parameter text's
 // host and system number overrides apply, takes the open clock, checks the transaction the
 // parameter text names (with the run's `structures`, its times to `times`), takes the call
-// clock and closes the connection, whatever the check's outcome.
-SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps,
-                          Report& report, CallStructures& structures, TimeReport& times);
+// clock and closes the connection, whatever the check's outcome. The password of `profile`
+// (and of its copy) is wiped as soon as the open returns: nothing after it needs it.
+SystemResult check_system(SystemProfile& profile, const SystemSteps& steps, Report& report,
+                          CallStructures& structures, TimeReport& times);
 
 // Gives `times` the RFC-close time (from the call clock to now, the close done) and then the
 // response time, read once the close time is given: from the start clock to there.
