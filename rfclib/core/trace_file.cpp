@@ -43,15 +43,16 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
   return block;
 }
 
-void append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
+bool append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
   const std::optional<std::string> path =
       kolvameno::platform::native_path(kolvameno::kTraceFileName);
-  if (!path) return;
+  if (!path) return false;
   // One write at the end of the file, and the file held until the process ends: the block
   // is whole, and still there when the sensor reads it back, whatever other processes in
   // the same directory write or remove meanwhile. A trace file that cannot be written (or is
   // no regular file: a FIFO is never waited for) is skipped.
-  kolvameno::platform::append_held_text(*path, trace_block(stamp_now(), where, key, message));
+  return kolvameno::platform::append_held_text(*path,
+                                               trace_block(stamp_now(), where, key, message));
 }
 
 }  // namespace rfc32
