@@ -93,6 +93,8 @@ struct MemoryScan {
   std::vector<std::string> found;
 };
 
+constexpr unsigned long long kLargestMapping = 1ull << 30;
+
 // Reads every readable mapping of process `pid` and notes where a form of the password lies.
 void scan_memory(int pid, const std::vector<Form>& forms, MemoryScan& scan) {
   const std::string proc = "/proc/" + std::to_string(pid);
@@ -115,6 +117,9 @@ void scan_memory(int pid, const std::vector<Form>& forms, MemoryScan& scan) {
     char permissions[5] = "";
     if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, permissions) != 3) continue;
     if (permissions[0] != 'r') continue;
+    // The sanitizers' shadow memory: terabytes, mostly never touched, and no buffer of the
+    // program's. The program's own mappings are a few MiB.
+    if (end - start > kLargestMapping) continue;
     const std::size_t path_at = line.find('/') != std::string::npos ? line.find('/')
                                                                      : line.find('[');
     const std::string mapping = path_at != std::string::npos ? line.substr(path_at)

@@ -295,7 +295,8 @@ TEST_P(SingleRunPassword, ThroughAPerDestinationFileTheProfilesUserLogsOnWithIt)
   install.write_file("SapRfc.PRD", "DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSYSNR=00\n"
                                    "GWHOST=127.0.0.1\nGWSERV=" + std::to_string(port()) + "\n");
   const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
-  EXPECT_EQ(masked(r.out), install.console("* SapRfc.Ini.......: PRD<\n" + xml_document(kSu01Text)));
+  EXPECT_EQ(masked(r.out),
+            install.console("* SapRfc.Ini.......: PRD<\n" + xml_document(kSu01Text)));
   EXPECT_EQ(r.exit_code, 0);
   if (library_backend() == LibraryBackend::NwRfc) {
     EXPECT_NE(install.read_file("nwrfc-parameters.txt")

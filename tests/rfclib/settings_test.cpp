@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the connect string has no PASSWD= between USER= and DEST="},
         RefusedConnectCase{"NoLanguage", "CLIENT=1 USER=u PASSWD=Secret DEST=P",
                            "the connect string has no LANG= between PASSWD= and DEST="},
-        RefusedConnectCase{"LanguageBeforeThePassword", "CLIENT=1 USER=u LANG=D PASSWD=Secret DEST=P",
+        RefusedConnectCase{"LanguageBeforeThePassword",
+                           "CLIENT=1 USER=u LANG=D PASSWD=Secret DEST=P",
                            "the connect string has no LANG= between PASSWD= and DEST="}),
     case_name<RefusedConnectCase>);
 
