@@ -1,6 +1,8 @@
 // Odd files in place of those the sensor and its library read: a FIFO (which nobody ever
 // writes), a link to a device that never runs dry, a file past its bound. None may make a
 // check wait or loop; each is treated as the file's absence, or refused with its reason.
+// And what keeps them from writing theirs (a directory under the name, a full disk, a
+// read-only working directory): the check fails, and in the strict mode says truly why.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

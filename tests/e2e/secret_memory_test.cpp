@@ -94,6 +94,8 @@ struct MemoryScan {
 };
 
 constexpr unsigned long long kLargestMapping = 1ull << 30;
+constexpr const char* kNoPtrace =
+    " (run as root, yet without CAP_SYS_PTRACE, as in a container that drops it?)";
 
 // Reads every readable mapping of process `pid` and notes where a form of the password lies.
 void scan_memory(int pid, const std::vector<Form>& forms, MemoryScan& scan) {
@@ -104,7 +106,7 @@ void scan_memory(int pid, const std::vector<Form>& forms, MemoryScan& scan) {
 
   const int mem = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
   if (mem < 0) {
-    scan.problem = "cannot open " + proc + "/mem: " + std::strerror(errno);
+    scan.problem = "cannot open " + proc + "/mem: " + std::strerror(errno) + kNoPtrace;
     return;
   }
   std::size_t longest = 0;
@@ -153,7 +155,8 @@ void scan_memory(int pid, const std::vector<Form>& forms, MemoryScan& scan) {
   }
   close(mem);
   if (scan.bytes == 0) {
-    scan.problem = "no byte of " + proc + "/mem could be read: " + std::strerror(last_error);
+    scan.problem =
+        "no byte of " + proc + "/mem could be read: " + std::strerror(last_error) + kNoPtrace;
   }
 }
 
