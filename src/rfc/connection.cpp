@@ -77,7 +77,7 @@ std::string copy_to_library_config(std::FILE* source, const std::string& destina
   }
   if (std::ferror(source)) {
     return not_made(source_name + " " +
-                    platform::refusal_text(platform::FileRefusal::Unreadable, 0, errno));
+                    platform::refusal_text(platform::FileRefusal::Unreadable, 0, 0));
   }
   // Written out here, so that a full disk is told from a file that cannot be moved into place.
   if (std::fflush(target.file()) != 0) return not_made(std::strerror(errno));
