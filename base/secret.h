@@ -6,6 +6,12 @@
 
 namespace kolvameno {
 
+// Overwrites `size` bytes at `bytes` with zeros; the writes are not optimised away.
+inline void wipe_bytes(void* bytes, std::size_t size) {
+  volatile unsigned char* byte = static_cast<unsigned char*>(bytes);
+  for (std::size_t i = 0; i < size; ++i) byte[i] = 0;
+}
+
 // Overwrites every unit of the text's buffer, also beyond its length (a string made shorter,
 // or moved from, may keep old characters there), and empties it, so that the secret does not
 // linger in memory that is freed or reused. The writes are not optimised away. For std::string
@@ -13,8 +19,7 @@ namespace kolvameno {
 template <typename Char>
 void wipe(std::basic_string<Char>& text) {
   text.resize(text.capacity());
-  volatile Char* unit = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) unit[i] = Char();
+  wipe_bytes(text.data(), text.size() * sizeof(Char));
   text.clear();
 }
 

@@ -44,14 +44,14 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
   return block;
 }
 
-void append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
+bool append_trace_block(std::string_view where, std::string_view key, std::string_view message) {
   const std::optional<std::string> path = platform::native_path(kTraceFileName);
-  if (!path) return;
+  if (!path) return false;
   // One write at the end of the file, and the file held until the process ends: the block
   // is whole, and still there when the sensor reads it back, whatever other processes in
   // the same directory write or remove meanwhile. A trace file that cannot be written (or is
   // no regular file: a FIFO is never waited for) is skipped.
-  platform::append_held_text(*path, trace_block(stamp_now(), where, key, message));
+  return platform::append_held_text(*path, trace_block(stamp_now(), where, key, message));
 }
 
 }  // namespace kolvameno

@@ -33,7 +33,7 @@ std::string trace_block(std::string_view stamp, std::string_view where, std::str
 // (base/platform/held_file.h), so that a check that removes the trace after its success
 // cannot take the block away before this process has read it. The block's first line names
 // the process, so that a reader can tell its own blocks from those of other processes. A
-// trace file that cannot be written is skipped: the last error still holds.
-void append_trace_block(std::string_view where, std::string_view key, std::string_view message);
+// trace file that cannot be written is skipped (false): the last error still holds.
+bool append_trace_block(std::string_view where, std::string_view key, std::string_view message);
 
 }  // namespace kolvameno

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "rfclib/core/connect_string.h"
@@ -42,6 +43,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (const auto fields = rfc32::parse_connect_string(text)) {
     if (fields->destination.empty()) __builtin_trap();  // DEST is needed
+  }
+
+  // Split at NUL bytes, the input is the five fields of a connect string, as the sensor
+  // builds it. Whatever the password holds, every field comes back as it went, as long as
+  // the fields a site writes hold no key of the field that follows them.
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0; parts.size() < 5;) {
+    const std::size_t nul = text.find('\0', at);
+    parts.push_back(text.substr(at, nul == std::string_view::npos ? std::string_view::npos
+                                                                   : nul - at));
+    if (nul == std::string_view::npos) break;
+    at = nul + 1;
+  }
+  if (parts.size() == 5) {
+    const auto holds = [](std::string_view value, std::string_view key) {
+      return kolvameno::upper_cased(value).find(key) != std::string::npos;
+    };
+    const std::string_view client = parts[0], user = parts[1], password = parts[2],
+                           language = parts[3], destination = parts[4];
+    const bool fits = !holds(client, " USER=") && !holds(user, " PASSWD=") &&
+                      !holds(language, " LANG=") && !holds(destination, " DEST=") &&
+                      !destination.empty();
+    if (fits) {
+      const std::string built = "CLIENT=" + std::string(client) + " USER=" + std::string(user) +
+                                " PASSWD=" + std::string(password) + " LANG=" +
+                                std::string(language) + " DEST=" + std::string(destination);
+      const auto fields = rfc32::parse_connect_string(built);
+      if (!fields || fields->client != client || fields->user != user ||
+          fields->password != password || fields->language != language ||
+          fields->destination != destination)
+        __builtin_trap();
+    }
   }
   return 0;
 }

@@ -115,4 +115,8 @@ std::FILE* create_binary(std::string_view windows_path);  // replaces an existin
 // Removes a file; a missing file is no error. Returns whether the file is gone.
 bool remove_file(std::string_view windows_path);
 
+// The working directory as the system names it ("C:\PRTG\..." on Windows, "/srv/..." on
+// POSIX), for messages; empty when it cannot be told.
+std::string working_directory();
+
 }  // namespace kolvameno::platform

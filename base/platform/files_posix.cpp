@@ -1,6 +1,11 @@
 #include "base/platform/files.h"
 #include "base/platform/files_native.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
 #include "base/ascii.h"
 #include "base/platform/path_mapping.h"
 
@@ -23,6 +28,15 @@ void set_drive_directory(char letter, std::string directory) {
 
 std::optional<std::string> native_path(std::string_view windows_path) {
   return map_windows_path(windows_path, drives());
+}
+
+std::string working_directory() {
+  std::vector<char> buffer(256);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
 }
 
 namespace files_native {

@@ -1,12 +1,24 @@
 #include "base/platform/files.h"
 #include "base/platform/files_native.h"
 
+#include <direct.h>
+
+#include <cstdlib>
+
 namespace kolvameno::platform {
 
 bool maps_windows_paths() { return false; }
 void set_drive_directory(char, std::string) {}
 std::optional<std::string> native_path(std::string_view windows_path) {
   return std::string(windows_path);
+}
+
+std::string working_directory() {
+  char* directory = _getcwd(nullptr, 0);  // allocated to fit by the C runtime
+  if (directory == nullptr) return {};
+  std::string text = directory;
+  std::free(directory);
+  return text;
 }
 
 namespace files_native {

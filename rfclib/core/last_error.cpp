@@ -27,7 +27,9 @@ void put(char* field, std::size_t capacity, const std::string& text) {
 void set_last_error(ErrorRecord record) { last() = std::move(record); }
 
 void record_failure(ErrorRecord record) {
-  kolvameno::append_trace_block(record.internal_status, record.key, record.message);
+  // Whoever finds no trace learns why from the last error.
+  if (!kolvameno::append_trace_block(record.internal_status, record.key, record.message))
+    record.message += kNoTraceNote;
   last() = std::move(record);
 }
 

@@ -11,7 +11,11 @@ namespace rfc32 {
 
 namespace {
 
-std::string text_of(const char* field) { return field != nullptr ? field : ""; }
+std::string_view view_of(const char* field) {
+  return field != nullptr ? std::string_view(field) : std::string_view();
+}
+
+std::string text_of(const char* field) { return std::string(view_of(field)); }
 
 bool digits_from(const std::string& text, std::size_t from) {
   if (from >= text.size()) return false;
@@ -70,12 +74,9 @@ Expected<void> route_request(const Destination& entry, OpenRequest& request) {
   return {};
 }
 
-
-std::string without_padding(const char* text) {
-  std::string value = text != nullptr ? text : "";
-  const auto end = value.find_last_not_of(' ');
-  value.erase(end == std::string::npos ? 0 : end + 1);
-  return value;
+void assign_without_padding(std::string& target, std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  target.assign(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
 std::string request_origin(const OpenRequest& request) {
@@ -113,8 +114,8 @@ Expected<OpenRequest> request_from_options(const RfcOpenOptions* options) {
   }
   request.destination = text_of(options->destination);
   request.client = text_of(options->client);
-  request.user = without_padding(options->user);
-  request.password = without_padding(options->password);
+  assign_without_padding(request.user, view_of(options->user));
+  assign_without_padding(request.password, view_of(options->password));
   request.language = text_of(options->language);
   request.trace = options->trace;
   return request;
@@ -135,8 +136,8 @@ Expected<OpenRequest> request_from_connect_string(const char* connect_string) {
   if (auto routed = route_request(*entry, request); !routed) return std::move(routed.error());
   request.options = entry->options;
   request.client = fields->client;
-  request.user = without_padding(fields->user.c_str());
-  request.password = without_padding(fields->password.c_str());
+  assign_without_padding(request.user, fields->user);
+  assign_without_padding(request.password, fields->password);
   request.language = fields->language;
   return request;
 }

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/secret.h"
 #include "rfc32.h"
-#include "base/secret.h"
 #include "rfclib/core/expected.h"
 
 namespace rfc32 {
@@ -89,5 +89,8 @@ std::optional<std::uint16_t> service_port(const std::string& service);
 
 // A user or password as it travels: without the blank padding at its end.
 std::string without_padding(const char* text);
+// Sets `target` to a user or password as it travels: `text` without the blank padding at
+// its end. Written in place, so that a password leaves no copy behind in a temporary.
+void assign_without_padding(std::string& target, std::string_view text);
 
 }  // namespace rfc32

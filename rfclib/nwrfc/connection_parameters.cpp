@@ -123,9 +123,10 @@ std::string partner_of(const OpenRequest& request) {
 
 ParameterBlock::ParameterBlock(const std::vector<NamedValue>& parameters) {
   texts_.reserve(2 * parameters.size());
+  // Widened in place: a short value moved in from a temporary would leave its units there.
   for (const NamedValue& parameter : parameters) {
-    texts_.push_back(to_sap(parameter.name));
-    texts_.push_back(to_sap(parameter.value));
+    to_sap(parameter.name, texts_.emplace_back());
+    to_sap(parameter.value, texts_.emplace_back());
   }
   for (std::size_t i = 0; i < parameters.size(); ++i)
     array_.push_back({texts_[2 * i].c_str(), texts_[2 * i + 1].c_str()});

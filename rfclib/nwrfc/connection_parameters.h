@@ -16,18 +16,23 @@
 #include <utility>
 #include <vector>
 
+#include "base/secret.h"
 #include "rfclib/core/open_request.h"
 #include "rfclib/nwrfc/sdk.h"
 
 namespace rfc32::nwrfc {
 
+// One parameter. The password is among the values: each is wiped when it goes, so that
+// neither a temporary nor the list's growing leaves a copy behind.
 struct NamedValue {
+  ~NamedValue() { kolvameno::wipe(value); }
+
   std::string name;
   std::string value;
 };
 
 // The parameters of `request`, in the order above; nothing, with `error`, for a request the
-// SDK cannot open. The password is among the values: wipe them after use.
+// SDK cannot open. The password is among the values: wipe them once they are handed on.
 std::optional<std::vector<NamedValue>> connection_parameters(const OpenRequest& request,
                                                              std::string& error);
 

@@ -4,10 +4,15 @@
 
 namespace rfc32::nwrfc {
 
-std::u16string to_sap(std::string_view text) {
-  std::u16string units(text.size(), u'\0');
+void to_sap(std::string_view text, std::u16string& units) {
+  units.assign(text.size(), u'\0');
   for (std::size_t i = 0; i < text.size(); ++i)
     units[i] = static_cast<SapUc>(static_cast<unsigned char>(text[i]));
+}
+
+std::u16string to_sap(std::string_view text) {
+  std::u16string units;
+  to_sap(text, units);
   return units;
 }
 

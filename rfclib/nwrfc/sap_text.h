@@ -13,6 +13,8 @@
 namespace rfc32::nwrfc {
 
 std::u16string to_sap(std::string_view text);
+// The same into `units`, in place: a password widened so leaves no copy in a temporary.
+void to_sap(std::string_view text, std::u16string& units);
 
 // `count` units as 8-bit text.
 std::string from_sap(const SapUc* units, std::size_t count);

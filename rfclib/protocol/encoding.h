@@ -14,6 +14,9 @@ class Encoder {
   void u32(std::uint32_t value);
   void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
   void bytes(std::string_view value);
+  // Makes room for `size` bytes at once, so that the payload does not grow by steps (each
+  // leaving a copy of what it held in the memory it gave back).
+  void reserve(std::size_t size) { payload_.reserve(size); }
   const std::string& payload() const { return payload_; }
   std::string take() { return std::move(payload_); }
 

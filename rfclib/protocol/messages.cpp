@@ -73,6 +73,9 @@ bool finished(const Decoder& in) { return in.ok() && in.at_end(); }
 
 std::string encode(const Logon& message) {
   Encoder out;
+  // The password is among the values: the payload is made at its full size at once.
+  out.reserve(4 + 5 * 4 + message.client.size() + message.user.size() +
+              message.password.size() + message.language.size() + message.destination.size());
   out.u32(message.version);
   out.bytes(message.client);
   out.bytes(message.user);

@@ -1,7 +1,7 @@
 #include "rfclib/simulator/connection.h"
 
 #include "rfclib/core/error_texts.h"
-#include "base/secret.h"
+#include "rfclib/protocol/logon_frame.h"
 #include "rfclib/simulator/read_failure.h"
 
 namespace rfc32::simulator {
@@ -32,13 +32,8 @@ void SimulatorConnection::lose() {
 bool SimulatorConnection::log_on(protocol::Logon& logon, const std::string& where) {
   const std::string who = where + " client " + logon.client + " user " + logon.user;
   platform::SocketError error;
-  std::string payload = protocol::encode(logon);
-  kolvameno::wipe(logon.password);
   const Clock::time_point due = answer_due(call_timeout_ms_);
-  const bool sent =
-      protocol::send_frame(socket_, protocol::FrameType::Logon, payload, ms_until(due), error);
-  kolvameno::wipe(payload);
-  if (!sent) {
+  if (!protocol::send_logon(socket_, logon, ms_until(due), error)) {
     record_failure(broken_at(error.text, "the logon", partner(), where));
     return false;
   }

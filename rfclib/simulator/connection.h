@@ -31,7 +31,8 @@ class SimulatorConnection final : public Connection {
                       int call_timeout_ms);
 
   // Sends the logon and reads its answer: whether the system accepted it. A failure is
-  // recorded, with `where` and the client and user as its internal status.
+  // recorded, with `where` and the client and user as its internal status. The password of
+  // `logon` is wiped once the logon has been sent, with every buffer that held it.
   bool log_on(kolvameno::protocol::Logon& logon, const std::string& where);
 
   Expected<void> send(const CallRequest& call) override;

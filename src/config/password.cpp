@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/secret.h"
 
 namespace kolvameno {
 
@@ -73,26 +74,39 @@ std::string_view password_check_alphabet() { return kCheckAlphabet; }
 bool profile_can_carry(char c) { return c != '\0' && c != '\r' && c != '\n' && c != kCtrlZ; }
 
 DescrambledPassword descramble_password(std::string_view stored, const PasswordKey& key) {
-  if (stored.size() != kStoredPasswordLength) return {PasswordVerdict::InvalidForm, {}};
+  DescrambledPassword result;
+  if (stored.size() != kStoredPasswordLength) {
+    result.verdict = PasswordVerdict::InvalidForm;
+    return result;
+  }
   std::array<char, kHeaderLength> header{};
   for (std::size_t n = 0; n < kHeaderLength; ++n) {
     header[n] = xor_char(stored[n], key[n]);
-    if (!is_digit(header[n])) return {PasswordVerdict::InvalidForm, {}};
+    if (!is_digit(header[n])) {
+      result.verdict = PasswordVerdict::InvalidForm;
+      return result;
+    }
   }
   const auto offset = static_cast<std::size_t>(header[1] - '0');
   const auto length = static_cast<std::size_t>((header[2] - '0') * 10 + (header[3] - '0'));
 
+  // Both hold the password's characters: wiped before the password leaves.
   std::array<char, kPasswordBodyLength> body{};
   for (std::size_t n = 0; n < kPasswordBodyLength; ++n) body[n] = xor_char(stored[n], key[n + offset]);
   std::array<char, kPasswordBodyLength> reordered{};
   for (std::size_t j = 0; j < kPasswordBodyLength; ++j) reordered[j] = body[kReorder[j]];
 
-  if (check_sum_digit(reordered) != header[0] - '0') return {PasswordVerdict::WrongCheck, {}};
-  // The password is a text: a NUL among its characters ends it, so it is never handed on
-  // longer than the logon would see it (and a shortened one fails the minimum length).
-  std::string password(reordered.data(), std::min(length, kPasswordBodyLength));
-  password.resize(std::min(password.find('\0'), password.size()));
-  return {PasswordVerdict::Ok, std::move(password)};
+  if (check_sum_digit(reordered) != header[0] - '0') {
+    result.verdict = PasswordVerdict::WrongCheck;
+  } else {
+    // The password is a text: a NUL among its characters ends it, so it is never handed on
+    // longer than the logon would see it (and a shortened one fails the minimum length).
+    const std::string_view characters(reordered.data(), std::min(length, kPasswordBodyLength));
+    result.password.assign(characters.substr(0, characters.find('\0')));
+  }
+  wipe_bytes(body.data(), body.size());
+  wipe_bytes(reordered.data(), reordered.size());
+  return result;
 }
 
 std::optional<std::string> scramble_password(std::string_view password, const PasswordKey& key,

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/secret.h"
 #include "config/settings.h"
 
 namespace kolvameno {
@@ -56,11 +57,16 @@ enum class PasswordVerdict {
 };
 
 struct DescrambledPassword {
+  // A password moved out of it leaves its old bytes here (a short text's own buffer): they
+  // are wiped when it goes.
+  ~DescrambledPassword() { wipe(password); }
+
   PasswordVerdict verdict = PasswordVerdict::Ok;
   std::string password;  // when Ok
 };
 
-// Turns a stored value back into the password (the reader's half of the scheme).
+// Turns a stored value back into the password (the reader's half of the scheme). Every
+// buffer of the work that held the password is wiped before it returns.
 DescrambledPassword descramble_password(std::string_view stored, const PasswordKey& key);
 
 // Whether a profile line can carry `c` unchanged through text-mode reading: not NUL, CR,

@@ -2,10 +2,11 @@
 
 #include <string_view>
 
+#include "base/ascii.h"
+#include "base/secret.h"
+#include "base/text_encoding.h"
 #include "config/password.h"
 #include "report/messages.h"
-#include "base/ascii.h"
-#include "base/text_encoding.h"
 
 namespace kolvameno {
 
@@ -52,18 +53,19 @@ class FieldLines {
 };
 
 // Descrambles a "Password...:" value of line `line` into the profile; a failure leaves
-// Password as it was.
+// Password as it was. A password that gives way to another is wiped, not left where it was.
 MaybeFailure take_password(std::string_view value, int line, const std::string& profile_name,
                            const PasswordKey& key, SystemProfile& profile) {
   if (value.empty()) {
-    profile.password.clear();
+    wipe(profile.password);
     return std::nullopt;
   }
   const char* label = field_for(&SystemProfile::password).label;
   DescrambledPassword result = descramble_password(value, key);
   switch (result.verdict) {
     case PasswordVerdict::Ok:
-      profile.password = std::move(result.password);
+      wipe(profile.password);
+      profile.password = std::move(result.password);  // the result wipes what it kept
       return std::nullopt;
     case PasswordVerdict::InvalidForm:
       break;

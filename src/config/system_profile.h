@@ -5,14 +5,19 @@
 #include <cstddef>
 #include <string>
 
+#include "base/platform/files.h"
+#include "base/secret.h"
 #include "config/line_pieces.h"
 #include "config/settings.h"
-#include "base/platform/files.h"
 #include "report/failure.h"
 
 namespace kolvameno {
 
 struct SystemProfile {
+  // The password goes with the profile, and with every copy of it (the open's, with the
+  // overrides applied): none leaves its bytes behind in memory given back.
+  ~SystemProfile() { wipe(password); }
+
   std::string extcompany;
   std::string destination;
   std::string client;

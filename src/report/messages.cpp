@@ -134,6 +134,15 @@ std::string sys_exception(std::string_view text) {
 std::string rfc_failure() { return "Error 1014: RFC-Failure raised !"; }
 std::string other_failure() { return "Error 1015: Other Failure raised !"; }
 
+std::string working_directory_unwritable(std::string_view directory) {
+  return make(" - the working directory ", directory,
+              " cannot be written: Dev_Rfc.Trc and SapRfc.ini cannot be made there");
+}
+std::string library_config_not_made(std::string_view directory, std::string_view why) {
+  return make(" - SapRfc.ini cannot be made in the working directory ", directory, ": ") +
+         std::string(why);
+}
+
 std::string trace_file_missing() { return " - Look for Trace-File"; }
 std::string trace_without_error() { return " - Please Check Trace-File !"; }
 std::string trace_error_text(std::string_view error_text) {

@@ -1,13 +1,19 @@
 #include "rfc/connection.h"
 
+#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/ascii.h"
 #include "base/platform/atomic_file.h"
 #include "base/platform/files.h"
+#include "base/platform/regular_file.h"
 #include "base/secret.h"
+#include "report/messages.h"
 
 namespace kolvameno {
 
@@ -29,16 +35,23 @@ bool is_library_config(const std::string& destination) {
   return upper_cased(destination) == "INI";
 }
 
-// Copies the open per-destination file byte for byte to "SapRfc.ini", at most
-// kDestinationFileLimit bytes. The copy is written beside it and moved into place in one
-// step, so that the libraries of other checks in the same working directory never read it
-// half written; a copy that cannot be made in full (a full disk) leaves "SapRfc.ini" as it
-// was and gives false.
-bool copy_to_library_config(std::FILE* source) {
+// Copies the open per-destination file of `destination` byte for byte to "SapRfc.ini", at
+// most kDestinationFileLimit bytes. The copy is written beside it and moved into place in
+// one step, so that the libraries of other checks in the same working directory never read
+// it half written; a copy that cannot be made in full (a full disk) leaves "SapRfc.ini" as it
+// was. Returns why it could not be made, as the strict mode's Error 1011 appends it; empty
+// when it was.
+std::string copy_to_library_config(std::FILE* source, const std::string& destination) {
+  const std::string directory = platform::working_directory();
   const std::optional<std::string> path = platform::native_path(kSapRfcIniName);
-  if (!path) return false;
+  if (!path) return msg::working_directory_unwritable(directory);
   platform::FileReplacement target(*path);
-  if (target.file() == nullptr) return false;
+  // No file can be made beside SapRfc.ini: nor can the library's trace be.
+  if (target.file() == nullptr) return msg::working_directory_unwritable(directory);
+  const auto not_made = [&directory](std::string_view why) {
+    return msg::library_config_not_made(directory, why);
+  };
+  const std::string source_name = kDestinationFilePrefix + destination;
   char buffer[4096];
   std::uint64_t copied = 0;
   for (;;) {
@@ -46,30 +59,59 @@ bool copy_to_library_config(std::FILE* source) {
     copied += got;
     // The file was within its bound when it was opened; one that grows past it meanwhile
     // is not copied on for ever.
-    if (copied > kDestinationFileLimit ||
-        (got > 0 && std::fwrite(buffer, 1, got, target.file()) != got)) {
-      return false;
+    if (copied > kDestinationFileLimit) {
+      return not_made(source_name + " " +
+                      platform::refusal_text(platform::FileRefusal::TooLarge,
+                                             kDestinationFileLimit, 0));
+    }
+    if (got > 0 && std::fwrite(buffer, 1, got, target.file()) != got) {
+      return not_made(std::strerror(errno));
     }
     if (got < sizeof buffer) break;
   }
-  return !std::ferror(source) && target.commit();
+  if (std::ferror(source)) {
+    return not_made(source_name + " " +
+                    platform::refusal_text(platform::FileRefusal::Unreadable, 0, 0));
+  }
+  // Written out here, so that a full disk is told from a file that cannot be moved into place.
+  if (std::fflush(target.file()) != 0) return not_made(std::strerror(errno));
+  if (target.commit()) return {};
+  std::error_code ignored;
+  if (std::filesystem::is_directory(*path, ignored))
+    return not_made("a directory of that name is in the way");
+  return not_made(target.error());
 }
 
-RfcHandle open_with_connect_string(const SystemProfile& profile, std::FILE* source,
-                                   Report& report) {
+// The connect string of the profile's logon, built in one buffer of its full size: the
+// password it holds leaves no copy behind in a temporary or in memory given back as it grows.
+void build_connect_string(const SystemProfile& profile, std::string& connect) {
+  constexpr std::string_view kClient = "CLIENT=", kUser = " USER=", kPassword = " PASSWD=",
+                             kLanguageAndDestination = " LANG=D DEST=";
+  connect.reserve(kClient.size() + profile.client.size() + kUser.size() + profile.user.size() +
+                  kPassword.size() + profile.password.size() + kLanguageAndDestination.size() +
+                  profile.destination.size());
+  connect.append(kClient).append(profile.client).append(kUser).append(profile.user);
+  connect.append(kPassword).append(profile.password);
+  connect.append(kLanguageAndDestination).append(profile.destination);
+}
+
+OpenOutcome open_with_connect_string(const SystemProfile& profile, std::FILE* source,
+                                     Report& report) {
   report.print_console("* SapRfc.Ini.......: " + profile.destination + "<\n");
   report.flush();
-  bool copied = is_library_config(profile.destination) || copy_to_library_config(source);
+  OpenOutcome outcome;
+  if (!is_library_config(profile.destination))
+    outcome.failure = copy_to_library_config(source, profile.destination);
   std::fclose(source);
-  if (!copied) return 0;
+  if (!outcome.failure.empty()) return outcome;
 
   // The library needs the password in the connect string; the string is never printed.
-  std::string connect = "CLIENT=" + profile.client + " USER=" + profile.user +
-                        " PASSWD=" + profile.password + " LANG=D DEST=" + profile.destination;
+  std::string connect;
+  build_connect_string(profile, connect);
   RfcErrorInfo error_info{};
-  RfcHandle handle = RfcOpenEx(connect.c_str(), &error_info);
+  outcome.handle = RfcOpenEx(connect.c_str(), &error_info);
   wipe(connect);
-  return handle;
+  return outcome;
 }
 
 }  // namespace
@@ -97,7 +139,7 @@ int system_number(std::string_view text) {
   return static_cast<int>(value);
 }
 
-RfcHandle open_connection(const SystemProfile& profile, Report& report) {
+OpenOutcome open_connection(const SystemProfile& profile, Report& report) {
   // The open works on copies: the profile itself keeps its values.
   std::string destination = profile.destination;
   std::string client = profile.client;
@@ -126,17 +168,17 @@ RfcHandle open_connection(const SystemProfile& profile, Report& report) {
   options.language = field(language);
   options.trace = 0;
 
-  RfcHandle handle = 0;
+  OpenOutcome outcome;
   const std::optional<std::string> file_name = destination_file_name(profile);
   std::FILE* per_destination =
       file_name ? platform::open_binary_read(*file_name, kDestinationFileLimit) : nullptr;
   if (per_destination) {
-    handle = open_with_connect_string(profile, per_destination, report);
+    outcome = open_with_connect_string(profile, per_destination, report);
   } else {
-    handle = RfcOpen(&options);
+    outcome.handle = RfcOpen(&options);
   }
   wipe(password);
-  return handle;
+  return outcome;
 }
 
 void look_for_destination_file(const SystemProfile& profile) {

@@ -17,14 +17,23 @@ namespace kolvameno {
 // under its name (a FIFO, a device: never waited for), counts as no per-destination file,
 // as one that cannot be opened does.
 
+// What an open gives: the connection, 0 for none. When the open failed before it asked the
+// library (SapRfc.ini could not be made), `failure` says why, as the strict mode's Error 1011
+// appends it (" - ..."); the library's failures are told by its last error and trace.
+struct OpenOutcome {
+  RfcHandle handle = 0;
+  std::string failure;
+};
+
 // Opens the connection: RfcOpenEx with the connect string when the per-destination file
 // "SapRfc." + destination lies in the working directory (it is first copied to
 // "SapRfc.ini" and announced by a console line of `report` in every mode), otherwise RfcOpen
 // with the open-option record. The open works on copies of the profile's fields: the blank
-// extension of user and password never reaches `profile`. Returns 0 when no connection
-// results, also when "SapRfc.ini" cannot be written in full. A destination that holds '\',
-// '/' or ':' names no file in the working directory, so it has no per-destination file.
-RfcHandle open_connection(const SystemProfile& profile, Report& report);
+// extension of user and password never reaches `profile`, and every copy of the password
+// is wiped once the library has it. No connection results (0) also when "SapRfc.ini" cannot
+// be written in full. A destination that holds '\', '/' or ':' names no file in the working
+// directory, so it has no per-destination file.
+OpenOutcome open_connection(const SystemProfile& profile, Report& report);
 
 // The name of the per-destination file of `profile`, "SapRfc." + destination, which
 // open_connection() looks for in the working directory; nothing for a destination that names

@@ -1,11 +1,15 @@
 #include "rfc/trace_diagnosis.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "base/platform/files.h"
 #include "base/platform/process_id.h"
 #include "config/line_pieces.h"
 #include "report/messages.h"
+#include "rfc32.h"
 
 namespace kolvameno {
 
@@ -49,11 +53,11 @@ void take_error_text(const std::string& line, std::string& error_text) {
   drop_line_end(error_text);
 }
 
-}  // namespace
-
-std::string diagnose_trace() {
+// What the trace file tells: nothing when there is none to read, otherwise its error text
+// (empty when it holds none).
+std::optional<std::string> trace_error_text() {
   auto file = platform::open_text_tail(kTraceFileName, kTraceTailBytes);
-  if (!file) return msg::trace_file_missing();
+  if (!file) return std::nullopt;
 
   // Checks that share the working directory append their blocks to the one trace file, so
   // its last block may be another check's. The library names the process that wrote a block
@@ -76,9 +80,28 @@ std::string diagnose_trace() {
     if (in_own_block) take_error_text(line, own_text);
   }
   if (names_processes) error_text = own_text;
-  file.reset();
+  return error_text;
+}
 
-  return error_text.empty() ? msg::trace_without_error() : msg::trace_error_text(error_text);
+}  // namespace
+
+std::string diagnose_trace() {
+  const std::optional<std::string> error_text = trace_error_text();
+  if (!error_text) return msg::trace_file_missing();
+  return error_text->empty() ? msg::trace_without_error() : msg::trace_error_text(*error_text);
+}
+
+std::string diagnose_open_failure() {
+  const std::optional<std::string> error_text = trace_error_text();
+  if (error_text && !error_text->empty()) return msg::trace_error_text(*error_text);
+  // No block of this process could be read: the library's last error tells what failed (and
+  // that its trace could not be written).
+  RfcErrorInfo last{};
+  RfcLastError(&last);
+  const char* end = std::find(std::begin(last.message), std::end(last.message), '\0');
+  const std::string_view message(last.message, static_cast<std::size_t>(end - last.message));
+  if (!message.empty()) return msg::trace_error_text(message);
+  return error_text ? msg::trace_without_error() : msg::trace_file_missing();
 }
 
 }  // namespace kolvameno

@@ -22,4 +22,10 @@ inline constexpr std::uint64_t kTraceTailBytes = 1u << 20;
 // of this process count: the trace is shared by every check in the working directory.
 std::string diagnose_trace();
 
+// What the strict mode appends to Error 1011 when the library was asked to open: the trace's
+// error text as diagnose_trace() finds it; when the trace holds none of this check (it
+// could not be written), " - " and the message of the library's last error, which then says
+// so; diagnose_trace()'s own words when there is neither.
+std::string diagnose_open_failure();
+
 }  // namespace kolvameno

@@ -94,7 +94,7 @@ const char* state_of(bool failed, bool run_ok, bool item_found) {
 std::string failure_message(const MaybeFailure& profile_failure, const SystemResult& result,
                             const SystemProfile& profile, const Report& report) {
   if (profile_failure) return report.failure_text(*profile_failure);
-  if (!result.opened) return open_failure_message(profile, report);
+  if (!result.opened) return open_failure_message(result, profile, report);
   if (result.check) return check_failure_message(*result.check);
   return {};
 }

@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "base/platform/console.h"
+#include "base/platform/crash_dumps.h"
 #include "base/platform/regular_file.h"
 #include "report/report_output.h"
 #include "run/startup.h"
 
 int main(int argc, char** argv) {
   namespace platform = kolvameno::platform;
+  platform::refuse_crash_dumps();  // the process will hold a password
   platform::fail_writes_past_file_size_limit();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   kolvameno::StandardOutput output;

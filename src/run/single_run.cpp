@@ -47,8 +47,8 @@ void print_opening_lines(Report& report, const SystemProfile& profile,
 
 }  // namespace
 
-int run_single_system(const SystemProfile& profile, const Settings& settings,
-                      ReportOutput& output, SystemResult* seen) {
+int run_single_system(SystemProfile& profile, const Settings& settings, ReportOutput& output,
+                      SystemResult* seen) {
   const RunState& state = run_state();
   // The typed text is shortened before anything reads a value from it (the transaction
   // code, the selected channel): the shortening ends those values too.
@@ -66,7 +66,7 @@ int run_single_system(const SystemProfile& profile, const Settings& settings,
   const SystemResult result = check_system(profile, steps, report, structures, times);
   if (seen != nullptr) *seen = result;
   if (!result.opened) {
-    return report.report_failure(Failure{open_failure_message(profile, report)});
+    return report.report_failure(Failure{open_failure_message(result, profile, report)});
   }
   if (!result.ok()) return report.report_failure(Failure{check_failure_message(*result.check)});
 

@@ -12,8 +12,9 @@ namespace kolvameno {
 // the connection, runs the transaction check, closes, adds the close and response channels
 // and prints the document (exit code 0), or prints the error document: Error 1011 when no
 // connection results, the check's error with the trace diagnosis when it fails (exit code
-// 2). Returns the exit code; the system's result to `seen`, when given.
-int run_single_system(const SystemProfile& profile, const Settings& settings,
-                      ReportOutput& output, SystemResult* seen = nullptr);
+// 2). Returns the exit code; the system's result to `seen`, when given. The profile's password
+// is wiped once the logon has been made.
+int run_single_system(SystemProfile& profile, const Settings& settings, ReportOutput& output,
+                      SystemResult* seen = nullptr);
 
 }  // namespace kolvameno

@@ -21,21 +21,29 @@ SystemProfile with_overrides(const SystemProfile& profile, const RunState& state
   return opened;
 }
 
-// The console line of a failed open in a trial from a console: the library's own words, so
-// that a wrong password, an unreachable host and an SDK that cannot be loaded read apart.
-void print_open_failure(Report& report, const SystemProfile& profile) {
-  const RfcErrorText error = rfc_last_error();
-  const std::string why = error.key.empty() && error.message.empty()
-                              ? std::string("the RFC library names no error")
-                              : "key: " + error.key + ", message: " + error.message;
+// The console line of a failed open in a trial from a console: when the open failed before it
+// asked the library (`failure`, " - " and the reason), the sensor's own words; otherwise the
+// library's, so that a wrong password, an unreachable host and an SDK that cannot be loaded
+// read apart.
+void print_open_failure(Report& report, const SystemProfile& profile,
+                        const std::string& failure) {
+  std::string why;
+  if (!failure.empty()) {
+    why = failure.rfind(" - ", 0) == 0 ? failure.substr(3) : failure;
+  } else {
+    const RfcErrorText error = rfc_last_error();
+    why = error.key.empty() && error.message.empty()
+              ? std::string("the RFC library names no error")
+              : "key: " + error.key + ", message: " + error.message;
+  }
   report.print_console("* " + platform::time_of_day() + " RFC-Open for " + profile.destination +
                        " failed - " + why + "\n");
 }
 
 }  // namespace
 
-SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps,
-                          Report& report, CallStructures& structures, TimeReport& times) {
+SystemResult check_system(SystemProfile& profile, const SystemSteps& steps, Report& report,
+                          CallStructures& structures, TimeReport& times) {
   const RunState& state = run_state();
   SystemResult result;
   // The open's clock measures the logon, not the finding of a file in the working directory.
@@ -46,11 +54,16 @@ SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps
   if (steps.before_open) steps.before_open();
 
   SystemProfile opened = with_overrides(profile, state);
-  const RfcHandle handle = open_connection(opened, report);
-  wipe(opened.password);
+  OpenOutcome open = open_connection(opened, report);
   result.open_clock = platform::elapsed_ms();
+  wipe(opened.password);
+  wipe(profile.password);
+  const RfcHandle handle = open.handle;
   result.opened = handle != 0;
-  if (!result.opened && state.console_trial) print_open_failure(report, profile);
+  result.open_failure = std::move(open.failure);
+  if (!result.opened && state.console_trial) {
+    print_open_failure(report, profile, result.open_failure);
+  }
 
   if (result.opened && steps.check_allowed) {
     CheckRequest request;
@@ -74,9 +87,12 @@ void add_closing_times(const SystemResult& result, TimeReport& times) {
   times.add_time(Measurement::Response, platform::elapsed_ms() - result.start_clock);
 }
 
-std::string open_failure_message(const SystemProfile& profile, const Report& report) {
+std::string open_failure_message(const SystemResult& result, const SystemProfile& profile,
+                                 const Report& report) {
   std::string message = msg::rfc_open_failed(profile.destination);
-  if (report.strict_prtg()) message += diagnose_trace();
+  if (report.strict_prtg()) {
+    message += result.open_failure.empty() ? diagnose_open_failure() : result.open_failure;
+  }
   return message;
 }
 

@@ -26,6 +26,7 @@ struct SystemSteps {
 
 struct SystemResult {
   bool opened = false;               // the open returned a connection
+  std::string open_failure;          // why the open failed before it asked the library
   std::optional<CheckResult> check;  // when the transaction was checked
   std::int32_t start_clock = 0;      // before the RFC environment was installed
   std::int32_t open_clock = 0;       // as soon as the open returned
@@ -40,17 +41,20 @@ struct SystemResult {
 // host and system number overrides apply, takes the open clock, checks the transaction the
 // parameter text names (with the run's `structures`, its times to `times`), takes the call
 // clock and closes the connection, whatever the check's outcome. In a trial from a console
-// ('@') an open that fails is followed by a console line with the library's last error.
-SystemResult check_system(const SystemProfile& profile, const SystemSteps& steps,
-                          Report& report, CallStructures& structures, TimeReport& times);
+// ('@') an open that fails is followed by a console line with its reason. The password of
+// `profile` (and of its copy) is wiped as soon as the open returns: nothing after it needs it.
+SystemResult check_system(SystemProfile& profile, const SystemSteps& steps, Report& report,
+                          CallStructures& structures, TimeReport& times);
 
 // Gives `times` the RFC-close time (from the call clock to now, the close done) and then the
 // response time, read once the close time is given: from the start clock to there.
 void add_closing_times(const SystemResult& result, TimeReport& times);
 
 // What a failed open says: Error 1011 for the profile's destination, in the strict PRTG
-// mode of `report` completed by its reason, the last error of the RFC trace.
-std::string open_failure_message(const SystemProfile& profile, const Report& report);
+// mode of `report` completed by its reason: why the open could not ask the library
+// (`result`'s open_failure), or the library's last error as its trace names it.
+std::string open_failure_message(const SystemResult& result, const SystemProfile& profile,
+                                 const Report& report);
 
 // What a failed check says: its error text (Errors 1012 to 1015) and the trace diagnosis.
 std::string check_failure_message(const CheckResult& check);

@@ -24,5 +24,23 @@ void expect_whole_buffer_wiped() {
 TEST(Wipe, TheWholeBufferOfANarrowText) { expect_whole_buffer_wiped<std::string>(); }
 TEST(Wipe, TheWholeBufferOfAWideText) { expect_whole_buffer_wiped<std::u16string>(); }
 
+// A short text moved from keeps its characters in its own buffer (only its first unit is
+// cleared): the wipe of the moved-from text reaches them.
+TEST(Wipe, TheOldCharactersOfAShortTextMovedFrom) {
+  std::string text = "pass word";
+  const std::string taken = std::move(text);
+  const char* buffer = text.data();
+  const std::size_t capacity = text.capacity();
+  wipe(text);
+  EXPECT_EQ(taken, "pass word");
+  for (std::size_t i = 0; i < capacity; ++i) EXPECT_EQ(buffer[i], 0) << i;
+}
+
+TEST(Wipe, BytesOfABuffer) {
+  char buffer[6] = "abcde";
+  wipe_bytes(buffer, 5);
+  for (char c : buffer) EXPECT_EQ(c, 0);
+}
+
 }  // namespace
 }  // namespace kolvameno

@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "base/ascii.h"
 
@@ -531,7 +532,10 @@ RunResult Installation::run_once(std::string_view name, const std::vector<std::s
     std::vector<Child> children(1);
     if (!start_child(command, options, Gate{}, children[0])) return RunResult{};
     children[0].deadline = Clock::now() + options.timeout;
+    std::thread watcher;
+    if (options.while_running) watcher = std::thread(options.while_running, children[0].pid);
     collect(children);
+    if (watcher.joinable()) watcher.join();
     if (attempt == 1 && may_be_made_again &&
         launcher_.failed_before_the_program(name, arguments, children[0].result)) {
       continue;

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,10 @@ struct RunOptions {
   // on a full disk. Under Wine the limit's signal is ignored for the program, as a Windows
   // program knows no such signal and sees the failed write alone.
   std::optional<std::uint64_t> file_size_limit;
+  // Run on a thread of its own as soon as the program has started, with its process ID (the
+  // launcher's, under one), while the harness collects the program's output; the run returns
+  // once it has returned. For a test that looks at the running program from outside.
+  std::function<void(int pid)> while_running;
 };
 
 class Installation;

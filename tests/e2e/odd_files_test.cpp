@@ -1,14 +1,16 @@
 // Odd files in place of those the sensor and its library read: a FIFO (which nobody ever
-// Odd files in place of those the sensor and its library read: a FIFO (which nobody ever
 // writes), a link to a device that never runs dry, a file past its bound; and in place of
 // the SDK's library also one cut short, one of the wrong word size, one that is no library.
 // None may make a check wait, loop or crash; each is treated as the file's absence, or
 // refused with its reason. Links in place of the files they write (the trace, SapRfc.ini, a
 // profile the tool replaces): never written through, also when they lead nowhere. And what a
 // check killed on the way leaves beside SapRfc.ini is taken away by a later one.
+// And what keeps them from writing theirs (a directory under the name, a full disk, a
+// read-only working directory): the check fails, and in the strict mode says truly why.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,16 +26,20 @@
 #include "e2e/sapsim_process.h"
 #include "e2e/wine.h"
 #include "support/expected_output.h"
+#include "support/text_patterns.h"
 #include "support/windows_saved.h"
 
 namespace kolvameno::e2e {
 namespace {
 
+// QAS knows no logon of the profile: it refuses it.
 constexpr const char* kSystems = R"(
 [system PRD]
 logon = 100 MONITOR secret
 [transaction PRD FAIL]
 outcome = failure Transaction FAIL is locked
+[system QAS]
+logon = 100 MONITOR other
 )";
 
 constexpr const char* kSensorDirectory =
@@ -547,6 +553,119 @@ TEST_P(SavedFiles, AreReadWithoutTheirMarkOrRefusedSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SavedFiles, ::testing::ValuesIn(saved_cases()),
                          [](const ::testing::TestParamInfo<SavedCase>& param) {
+                           return param.param.name;
+                         });
+
+// What keeps the check from writing the files it writes in the working directory: the copy
+// of SapRfc.<destination> into SapRfc.ini, and the library's trace.
+enum class Obstacle {
+  LibraryConfigDirectory,  // a directory named SapRfc.ini: the copy cannot be put in place
+  TraceDirectory,          // a directory named Dev_Rfc.Trc: no trace block can be written
+  FullDisk,                // a file-size limit of a few bytes stands for a full disk
+  ReadOnlyDirectory,       // no file can be made in the working directory
+};
+
+struct UnwritableCase {
+  std::string name;
+  Obstacle obstacle;
+  bool per_destination_file;  // SapRfc.PRD in the working directory
+  const char* system;         // PRD takes the logon, QAS refuses it
+  bool strict;
+  // What the strict mode's Error 1011 appends ({dir}: the working directory); the default
+  // mode keeps its text.
+  std::string reason;
+};
+
+std::vector<UnwritableCase> unwritable_cases() {
+  const std::string refused =
+      " - Name or password is incorrect (repeat logon) (Dev_Rfc.Trc cannot be written in the "
+      "working directory)";
+  const std::string in_the_way =
+      " - SapRfc.ini cannot be made in the working directory {dir}: a directory of that name "
+      "is in the way";
+  return {
+      {"SapRfcIniIsADirectory", Obstacle::LibraryConfigDirectory, true, "PRD", false, ""},
+      {"SapRfcIniIsADirectoryStrict", Obstacle::LibraryConfigDirectory, true, "PRD", true,
+       in_the_way},
+      {"FullDisk", Obstacle::FullDisk, true, "PRD", false, ""},
+      {"FullDiskStrict", Obstacle::FullDisk, true, "PRD", true,
+       " - SapRfc.ini cannot be made in the working directory {dir}: {why}"},
+      {"ReadOnlyDirectoryStrict", Obstacle::ReadOnlyDirectory, true, "PRD", true,
+       " - the working directory {dir} cannot be written: Dev_Rfc.Trc and SapRfc.ini cannot "
+       "be made there"},
+      // The library was asked, and its trace could not be written: its last error says why.
+      {"TraceIsADirectoryStrict", Obstacle::TraceDirectory, false, "QAS", true, refused},
+      {"FullDiskForTheTraceStrict", Obstacle::FullDisk, false, "QAS", true, refused},
+  };
+}
+
+class UnwritableFiles : public ::testing::TestWithParam<UnwritableCase> {
+ protected:
+  static void SetUpTestSuite() { sim_ = std::make_unique<SapsimProcess>(kSystems); }
+  static void TearDownTestSuite() { sim_.reset(); }
+
+  static inline std::unique_ptr<SapsimProcess> sim_;
+  Installation install_;
+};
+
+// The working directory as the sensor names it: under Wine, the C: directory that the
+// harness gives it.
+std::string shown_working_directory(const Installation& install) {
+  if (running_under_wine()) return "C:\\e2e-work";
+  return fs::canonical(install.work()).string();
+}
+
+TEST_P(UnwritableFiles, EndInError1011WithATrueReason) {
+  const UnwritableCase& c = GetParam();
+  if (c.obstacle == Obstacle::ReadOnlyDirectory && geteuid() == 0)
+    GTEST_SKIP() << "root writes into a read-only directory all the same";
+  install_.write_file(std::string(kSensorDirectory) + "SAP1.P00",
+                      profile_for_port(sim_->port(c.system)));
+  if (c.strict) install_.write_settings("Strict=Yes\n");
+  if (c.per_destination_file) {
+    install_.write_file("SapRfc.PRD", "DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSYSNR=00\n"
+                                      "GWHOST=127.0.0.1\nGWSERV=" +
+                                          std::to_string(sim_->port(c.system)) + "\n");
+  }
+  RunOptions options;
+  switch (c.obstacle) {
+    case Obstacle::LibraryConfigDirectory:
+      fs::create_directory(install_.work() / "SapRfc.ini");
+      break;
+    case Obstacle::TraceDirectory:
+      fs::create_directory(install_.work() / "Dev_Rfc.Trc");
+      break;
+    case Obstacle::FullDisk:
+      options.file_size_limit = 8;
+      break;
+    case Obstacle::ReadOnlyDirectory:
+      fs::permissions(install_.work(), fs::perms::owner_read | fs::perms::owner_exec);
+      break;
+  }
+  const RunResult r = install_.sensor({"SAP1", "TRANID=SU01"}, options);
+  fs::permissions(install_.work(), fs::perms::owner_all);
+
+  std::string message = "Error 1011: RFC-Open for PRD failed !" + c.reason;
+  const std::string dir = shown_working_directory(install_);
+  if (const auto at = message.find("{dir}"); at != std::string::npos) message.replace(at, 5, dir);
+  // The system's own words for a write past the limit: natively "File too large", under Wine
+  // what the C runtime makes of Wine's disk-full error.
+  const std::vector<std::string> why = kvtest::first_match(r.out, "made in the working "
+                                                                  "directory .*?: ([^<]+)</Text>");
+  if (const auto at = message.find("{why}"); at != std::string::npos) {
+    ASSERT_EQ(why.size(), 2u) << r.out;
+    EXPECT_TRUE(running_under_wine() || why[1] == "File too large") << why[1];
+    message.replace(at, 5, why[1]);
+  }
+  // The console line of the per-destination file goes to standard error in the strict mode.
+  const std::string line = c.per_destination_file && !c.strict ? "* SapRfc.Ini.......: PRD<\n"
+                                                               : "";
+  EXPECT_EQ(r.out, install_.console(line + error_document(message)));
+  EXPECT_EQ(r.exit_code, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFiles, ::testing::ValuesIn(unwritable_cases()),
+                         [](const ::testing::TestParamInfo<UnwritableCase>& param) {
                            return param.param.name;
                          });
 

@@ -23,6 +23,9 @@ constexpr const char* kSystems = R"(
 [system PRD]
 port = 0
 logon = 100 MONITOR secret
+logon = 100 MONITOR p USER=ROOT
+logon = 100 MONITOR ab LANG=Xy
+logon = 100 MONITOR a DEST=QQQ
 [transaction PRD SU01]
 outcome = success
 subrc = 1001
@@ -303,6 +306,41 @@ TEST_F(SingleRun, APerDestinationFileWithALogonGroupLogsOnThroughTheMessageServe
   EXPECT_EQ(masked(r.out), install.console("* SapRfc.Ini.......: PRD<\n" + xml_document(kSu01Text)));
   EXPECT_EQ(r.exit_code, 0);
 }
+
+struct PasswordCase {
+  const char* name;
+  const char* password;
+};
+
+class SingleRunPassword : public SingleRun, public ::testing::WithParamInterface<PasswordCase> {};
+
+// The connect string joins its values with blanks, unquoted: a blank or a key inside the
+// password must stay in it, or the logon would go as another user, in another language or to
+// another destination.
+TEST_P(SingleRunPassword, ThroughAPerDestinationFileTheProfilesUserLogsOnWithIt) {
+  set_up(install, "EXEXML", GetParam().password);
+  install.write_file("SapRfc.PRD", "DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSYSNR=00\n"
+                                   "GWHOST=127.0.0.1\nGWSERV=" + std::to_string(port()) + "\n");
+  const RunResult r = install.sensor({"SAP1", "TRANID=SU01"});
+  EXPECT_EQ(masked(r.out),
+            install.console("* SapRfc.Ini.......: PRD<\n" + xml_document(kSu01Text)));
+  EXPECT_EQ(r.exit_code, 0);
+  if (library_backend() == LibraryBackend::NwRfc) {
+    EXPECT_NE(install.read_file("nwrfc-parameters.txt")
+                  .value_or("")
+                  .find("\nCLIENT=100\nUSER=MONITOR\nPASSWD=********\nLANG=D\nRfcClose"),
+              std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, SingleRunPassword,
+    ::testing::Values(PasswordCase{"WithUserKey", "p USER=ROOT"},
+                      PasswordCase{"WithLanguageKey", "ab LANG=Xy"},
+                      PasswordCase{"WithDestinationKey", "a DEST=QQQ"}),
+    [](const ::testing::TestParamInfo<PasswordCase>& param) {
+      return std::string(param.param.name);
+    });
 
 // What the stand-in of the SDK was asked to open.
 std::string recorded_parameters(const Installation& install) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/secret.h"
 #include "interface.h"
 #include "model.h"
 #include "parameter_record.h"
@@ -84,16 +85,21 @@ STANDIN_EXPORT const Unit* STANDIN_API RfcGetVersion(unsigned* major, unsigned* 
 STANDIN_EXPORT Connection* STANDIN_API RfcOpenConnection(const ConnectionParameter* parameters,
                                                          unsigned count, ErrorInfo* error) {
   Parameters given;
+  given.reserve(count);
   for (unsigned i = 0; parameters != nullptr && i < count; ++i) {
     if (parameters[i].name == nullptr || parameters[i].value == nullptr) {
       invalid_parameter(error, "a connection parameter without name or value");
       return nullptr;
     }
-    given.emplace_back(narrow_terminated(parameters[i].name, 256),
-                       narrow_terminated(parameters[i].value, 4096));
+    // In place: the password is among the values.
+    auto& [name, value] = given.emplace_back();
+    narrow_terminated(parameters[i].name, 256, name);
+    narrow_terminated(parameters[i].value, 4096, value);
   }
   record_open(given);
   Connection* connection = open_connection(given, error);
+  // As an SDK should, the stand-in keeps no password past the logon.
+  for (auto& parameter : given) kolvameno::wipe(parameter.second);
   if (connection != nullptr) ok(error);
   return connection;
 }

@@ -37,16 +37,28 @@ std::u16string widen(std::string_view text) {
   return units;
 }
 
+void narrow(std::u16string_view units, std::string& text) {
+  text.clear();
+  text.reserve(units.size());  // at once: a growing text would leave copies behind
+  for (Unit unit : units) text.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+}
+
 std::string narrow(std::u16string_view units) {
   std::string text;
-  for (Unit unit : units) text.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+  narrow(units, text);
   return text;
 }
 
-std::string narrow_terminated(const Unit* text, std::size_t capacity) {
+void narrow_terminated(const Unit* text, std::size_t capacity, std::string& narrowed) {
   std::size_t n = 0;
   while (n < capacity && text[n] != 0) ++n;
-  return narrow(std::u16string_view(text, n));
+  narrow(std::u16string_view(text, n), narrowed);
+}
+
+std::string narrow_terminated(const Unit* text, std::size_t capacity) {
+  std::string narrowed;
+  narrow_terminated(text, capacity, narrowed);
+  return narrowed;
 }
 
 namespace {

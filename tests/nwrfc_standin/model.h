@@ -76,6 +76,9 @@ void remove_live(const void* handle);
 std::u16string widen(std::string_view text);
 std::string narrow(std::u16string_view units);
 std::string narrow_terminated(const Unit* text, std::size_t capacity);
+// The same into a text of the caller's, in place (for a password: no copy in a temporary).
+void narrow(std::u16string_view units, std::string& text);
+void narrow_terminated(const Unit* text, std::size_t capacity, std::string& narrowed);
 
 // Fills an error record; the ABAP message's fields only when `message_class` is given.
 void fill_error(ErrorInfo* error, int code, int group, std::string_view key,

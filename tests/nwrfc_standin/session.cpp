@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "rfclib/protocol/group_query.h"
+#include "rfclib/protocol/logon_frame.h"
 #include "rfclib/protocol/messages.h"
 
 namespace standin {
@@ -17,10 +18,12 @@ namespace {
 constexpr int kConnectLimitMs = 10000;
 constexpr int kNoLimit = -1;
 
-std::string parameter(const Parameters& parameters, std::string_view name) {
+// A reference, not a copy: the password is read this way too.
+const std::string& parameter(const Parameters& parameters, std::string_view name) {
+  static const std::string none;
   for (const auto& [key, value] : parameters)
     if (kolvameno::equals_ignoring_case(key, name)) return value;
-  return {};
+  return none;
 }
 
 bool port_number(const std::string& text, std::uint16_t& port) {
@@ -184,8 +187,7 @@ Connection* open_connection(const Parameters& parameters, ErrorInfo* error) {
   logon.password = parameter(parameters, "PASSWD");
   logon.language = parameter(parameters, "LANG");
   protocol::Frame answer;
-  const bool sent = protocol::send_frame(connection->socket, protocol::FrameType::Logon,
-                                         protocol::encode(logon), kConnectLimitMs, socket_error);
+  const bool sent = protocol::send_logon(connection->socket, logon, kConnectLimitMs, socket_error);
   const auto status = sent ? connection->reader.read(connection->socket, kNoLimit, answer, socket_error)
                            : protocol::ReadStatus::Failed;
   protocol::LogonAccepted accepted;

@@ -7,6 +7,11 @@
 #include <string>
 #include <utility>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "base/platform/files.h"
 #include "support/fake_rfc32.h"
 #include "support/captured_report.h"
 #include "support/full_profile.h"
@@ -25,7 +30,9 @@ class ConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override { fake_rfc::reset(); }
 
-  RfcHandle open(const SystemProfile& profile) { return open_connection(profile, report_.report); }
+  RfcHandle open(const SystemProfile& profile) {
+    return open_connection(profile, report_.report).handle;
+  }
   // What the opens printed since the last call.
   std::string printed() { return std::exchange(report_.output.out, std::string()); }
 
@@ -198,13 +205,35 @@ TEST_F(ConnectionTest, EmptyPerDestinationFileGivesEmptyLibraryConfig) {
   EXPECT_EQ(record().connect_strings.size(), 1u);
 }
 
-TEST_F(ConnectionTest, LibraryConfigThatCannotBeWrittenGivesNoConnection) {
+// The library is not asked then, so it writes no trace: the outcome says why instead.
+TEST_F(ConnectionTest, LibraryConfigThatCannotBeWrittenGivesNoConnectionAndSaysWhy) {
   kvtest::write_file("SapRfc.DEV", "DEST=DEV\n");
   std::filesystem::create_directory("SapRfc.ini");
-  EXPECT_EQ(open(full_profile()), 0u);
+  const OpenOutcome outcome = open_connection(full_profile(), report_.report);
+  EXPECT_EQ(outcome.handle, 0u);
+  EXPECT_EQ(outcome.failure, " - SapRfc.ini cannot be made in the working directory " +
+                                 platform::working_directory() +
+                                 ": a directory of that name is in the way");
   EXPECT_TRUE(record().connect_strings.empty());
   EXPECT_TRUE(record().opens.empty());
 }
+
+#ifndef _WIN32
+// Root writes into a directory whatever its permission bits say.
+TEST_F(ConnectionTest, AWorkingDirectoryThatCannotBeWrittenIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory all the same";
+  kvtest::write_file("SapRfc.DEV", "DEST=DEV\n");
+  std::filesystem::permissions(work.path(), std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+  const OpenOutcome outcome = open_connection(full_profile(), report_.report);
+  std::filesystem::permissions(work.path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(outcome.handle, 0u);
+  EXPECT_EQ(outcome.failure, " - the working directory " + platform::working_directory() +
+                                 " cannot be written: Dev_Rfc.Trc and SapRfc.ini cannot be "
+                                 "made there");
+  EXPECT_TRUE(record().connect_strings.empty());
+}
+#endif
 
 TEST_F(ConnectionTest, DestinationWithAPathNamesNoPerDestinationFile) {
   // "SapRfc.A\B" would reach into a directory: such a destination has no file of its own.
@@ -270,9 +299,12 @@ TEST_F(ConnectionTest, WithoutPerDestinationFileNothingIsPrinted) {
   EXPECT_FALSE(kvtest::file_exists("SapRfc.ini"));
 }
 
+// The library's failures are its own to tell (its last error and trace).
 TEST_F(ConnectionTest, FailedOpenReturnsNoConnection) {
   script().open_result = 0;
-  EXPECT_EQ(open(full_profile()), 0u);
+  const OpenOutcome outcome = open_connection(full_profile(), report_.report);
+  EXPECT_EQ(outcome.handle, 0u);
+  EXPECT_EQ(outcome.failure, "");
 }
 
 TEST_F(ConnectionTest, CloseLeavesNoConnectionAlone) {

@@ -8,6 +8,7 @@
 
 #include "base/platform/process_id.h"
 
+#include "support/fake_rfc32.h"
 #include "support/special_files.h"
 #include "support/work_directory.h"
 
@@ -134,6 +135,42 @@ INSTANTIATE_TEST_SUITE_P(
                       "**** ERROR file opened at 20261218 091500 pid {own}\n",
                   " - Please Check Trace-File !"}),
     [](const ::testing::TestParamInfo<TraceCase>& param) { return param.param.name; });
+
+struct OpenFailureCase {
+  const char* name;
+  std::optional<std::string> file;  // nothing: no trace file
+  const char* last_message;         // what RfcLastError gives
+  std::string appended;
+};
+
+class OpenFailureDiagnosis : public ::testing::TestWithParam<OpenFailureCase> {
+ protected:
+  void SetUp() override { fake_rfc::reset(); }
+  kvtest::WorkDirectory work;
+};
+
+// The trace decides; only where it holds nothing of this check does the last error speak.
+TEST_P(OpenFailureDiagnosis, TheTraceOrElseTheLastError) {
+  const OpenFailureCase& c = GetParam();
+  if (c.file) kvtest::write_file(kTraceFileName, with_processes(*c.file));
+  fake_rfc::script().last_message = std::string(c.last_message);
+  EXPECT_EQ(diagnose_open_failure(), c.appended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenFailureDiagnosis,
+    ::testing::Values(
+        OpenFailureCase{"TheTracesText", block("{own}", "logon refused"), "the last error",
+                        " - logon refused"},
+        OpenFailureCase{"NoTrace", std::nullopt, "refused (Dev_Rfc.Trc cannot be written)",
+                        " - refused (Dev_Rfc.Trc cannot be written)"},
+        OpenFailureCase{"ABlockCutShort", "**** ERR", "refused", " - refused"},
+        OpenFailureCase{"OnlyAnotherChecksBlock", block("{other}", "other"), "refused",
+                        " - refused"},
+        OpenFailureCase{"NoTraceAndNoLastError", std::nullopt, "", " - Look for Trace-File"},
+        OpenFailureCase{"AnEmptyTraceAndNoLastError", "", "",
+                        " - Please Check Trace-File !"}),
+    [](const ::testing::TestParamInfo<OpenFailureCase>& param) { return param.param.name; });
 
 #ifndef _WIN32
 TEST(TraceDiagnosis, ASpecialFileInPlaceOfTheTraceIsNotWaitedFor) {

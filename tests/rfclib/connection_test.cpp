@@ -62,6 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"200", "MONITOR", "Secret-1", "Client 200 is not available in this system"}),
     refusal_name);
 
+// Whoever looks for the trace and finds none learns why from the last error.
+TEST_F(Connection, WhenNoTraceCanBeWrittenTheLastErrorSaysSo) {
+  std::filesystem::create_directory("Dev_Rfc.Trc");
+  EXPECT_EQ(open("PRD", "MONITOR", "wrong"), 0u);
+  EXPECT_STREQ(last_error().message,
+               "Name or password is incorrect (repeat logon) (Dev_Rfc.Trc cannot be written in "
+               "the working directory)");
+  EXPECT_TRUE(std::filesystem::is_directory("Dev_Rfc.Trc"));
+}
+
 TEST_F(Connection, AnUnreachablePortFailsTheOpenAtOnce) {
   const std::string service = std::to_string(unused_port());
   RfcHostRecord host{nullptr, 0, "127.0.0.1", service.c_str()};
@@ -237,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "the connect string names no destination (DEST=)"},
         MissingDestination{"DEST=PRD\nASHOST=localhost\n",
                            "Secret-1 CLIENT=100 DEST=PRD",
-                           "the connect string begins with text that is no field"},
+                           "the connect string does not begin with CLIENT="},
         MissingDestination{"DEST=LB\nTYPE=B\nMSHOST=127.0.0.1\nMSSERV={ms}\nR3NAME=PRD\nGROUP=NIGHT",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=LB",
                            "logon group NIGHT of system PRD not found"},
@@ -379,16 +389,20 @@ TEST_F(Connection, SpecialFilesInTheWorkingDirectoryAreNeverWaitedFor) {
   ASSERT_TRUE(kolvameno::testing::make_fifo(ini));
   ASSERT_TRUE(kolvameno::testing::make_fifo(trace));
   RfcErrorInfo info{};
-  // The failure is traced: the FIFO in place of the trace file is skipped as well.
+  // The failure is traced: the FIFO in place of the trace file is skipped as well, and the
+  // last error says that no trace was written.
+  const char* message =
+      "SapRfc.ini is not a regular file (Dev_Rfc.Trc cannot be written in the working "
+      "directory)";
   kolvameno::testing::expect_returns_promptly(ini, [&] {
     EXPECT_EQ(RfcOpenEx("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", &info), 0u);
   });
-  EXPECT_STREQ(info.message, "SapRfc.ini is not a regular file");
+  EXPECT_STREQ(info.message, message);
 
   std::filesystem::remove(ini);
   kolvameno::testing::link_to_endless_device(ini);
   EXPECT_EQ(RfcOpenEx("CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD", &info), 0u);
-  EXPECT_STREQ(info.message, "SapRfc.ini is not a regular file");
+  EXPECT_STREQ(info.message, message);
 }
 #endif
 

@@ -156,7 +156,7 @@ struct ConnectCase {
 
 class ConnectString : public ::testing::TestWithParam<ConnectCase> {};
 
-TEST_P(ConnectString, FieldsAreFoundAndUnquotedValuesKeptWhole) {
+TEST_P(ConnectString, FieldsAreCutByTheFrameAndValuesKeptWhole) {
   const ConnectCase& c = GetParam();
   const auto fields = rfc32::parse_connect_string(c.text);
   ASSERT_TRUE(fields) << fields.error().message;
@@ -178,8 +178,70 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"EqualsSignInsideAValue", "CLIENT=100 USER=M PASSWD=a=b LANG=D DEST=PRD",
                     "100", "M", "a=b", "D", "PRD"},
         ConnectCase{"KeysInSmallLetters", "client=001 user=x passwd= lang=E dest=QAS", "001", "x",
-                    "", "E", "QAS"}),
+                    "", "E", "QAS"},
+        // Whatever a password holds stays in it: no key inside it starts a field.
+        ConnectCase{"UserKeyInsideThePassword",
+                    "CLIENT=100 USER=MONITOR PASSWD=p USER=ROOT LANG=D DEST=PRD", "100",
+                    "MONITOR", "p USER=ROOT", "D", "PRD"},
+        ConnectCase{"LanguageKeyInsideThePassword",
+                    "CLIENT=100 USER=MONITOR PASSWD=ab LANG=Xy LANG=D DEST=PRD", "100",
+                    "MONITOR", "ab LANG=Xy", "D", "PRD"},
+        ConnectCase{"DestinationKeyInsideThePassword",
+                    "CLIENT=100 USER=MONITOR PASSWD=a DEST=QQQ LANG=D DEST=PRD", "100",
+                    "MONITOR", "a DEST=QQQ", "D", "PRD"},
+        ConnectCase{"EveryKeyInsideThePassword",
+                    "CLIENT=100 USER=M PASSWD= CLIENT=9 user=R PASSWD=x lang=E dest=Q  LANG=D "
+                    "DEST=PRD",
+                    "100", "M", " CLIENT=9 user=R PASSWD=x lang=E dest=Q ", "D", "PRD"},
+        ConnectCase{"KeysWithoutTheirBlankInsideValues",
+                    "CLIENT=100 USER=xUSER=y PASSWD=PASSWD=LANG=DEST= LANG=D DEST=PRD", "100",
+                    "xUSER=y", "PASSWD=LANG=DEST=", "D", "PRD"},
+        ConnectCase{"EmptyValuesButTheDestination", "CLIENT= USER= PASSWD= LANG= DEST=P", "",
+                    "", "", "", "P"}),
     case_name<ConnectCase>);
+
+struct RefusedConnectCase {
+  const char* name;
+  const char* text;
+  const char* message;
+};
+
+class RefusedConnectString : public ::testing::TestWithParam<RefusedConnectCase> {};
+
+// A string out of the frame is refused, and the refusal never repeats it: it holds the
+// password.
+TEST_P(RefusedConnectString, SaysWhatIsAmissWithoutRepeatingTheString) {
+  const RefusedConnectCase& c = GetParam();
+  const auto fields = rfc32::parse_connect_string(c.text);
+  ASSERT_FALSE(fields);
+  EXPECT_EQ(fields.error().message, c.message);
+  EXPECT_EQ(fields.error().status, "INVALID CONNECT STRING");
+  for (const auto* text : {&fields.error().message, &fields.error().internal_status})
+    EXPECT_EQ(text->find("Secret"), std::string::npos) << *text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedConnectString,
+    ::testing::Values(
+        RefusedConnectCase{"Empty", "", "the connect string does not begin with CLIENT="},
+        RefusedConnectCase{"TextBeforeTheClient", " CLIENT=1 USER=u PASSWD=Secret LANG=D DEST=P",
+                           "the connect string does not begin with CLIENT="},
+        RefusedConnectCase{"NoDestination", "CLIENT=1 USER=u PASSWD=Secret LANG=D",
+                           "the connect string names no destination (DEST=)"},
+        RefusedConnectCase{"AnEmptyDestination", "CLIENT=1 USER=u PASSWD=Secret LANG=D DEST=",
+                           "the connect string names no destination (DEST=)"},
+        RefusedConnectCase{"NoUser", "CLIENT=1 PASSWD=Secret LANG=D DEST=P",
+                           "the connect string has no USER= between CLIENT= and DEST="},
+        RefusedConnectCase{"UserAfterTheDestination", "CLIENT=1 DEST=P USER=u PASSWD=Secret",
+                           "the connect string has no USER= between CLIENT= and DEST="},
+        RefusedConnectCase{"NoPassword", "CLIENT=1 USER=u LANG=D DEST=P",
+                           "the connect string has no PASSWD= between USER= and DEST="},
+        RefusedConnectCase{"NoLanguage", "CLIENT=1 USER=u PASSWD=Secret DEST=P",
+                           "the connect string has no LANG= between PASSWD= and DEST="},
+        RefusedConnectCase{"LanguageBeforeThePassword",
+                           "CLIENT=1 USER=u LANG=D PASSWD=Secret DEST=P",
+                           "the connect string has no LANG= between PASSWD= and DEST="}),
+    case_name<RefusedConnectCase>);
 
 TEST(SapRfcIni, TheEntryOfTheDestinationEndsAtTheNextDest) {
   const char* ini =

@@ -168,7 +168,9 @@ TEST_F(SingleRunTest, AFailedOpenInAConsoleTrialShowsTheLibrarysReason) {
                            "message: Name or password is incorrect (repeat logon)\n";
   const Case cases[] = {
       {false, true, told, "Error 1011: RFC-Open for DEV failed !"},
-      {true, true, told, "Error 1011: RFC-Open for DEV failed ! - Look for Trace-File"},
+      // No trace to read: the strict mode's reason is the library's last error.
+      {true, true, told,
+       "Error 1011: RFC-Open for DEV failed ! - Name or password is incorrect (repeat logon)"},
       {false, false, "* hh:mm:ss RFC-Open for DEV failed - the RFC library names no error\n",
        "Error 1011: RFC-Open for DEV failed !"},
   };

@@ -33,7 +33,8 @@ class SystemCheckTest : public ::testing::Test {
   }
   void TearDown() override { reset_rfc_error_report(); }
 
-  SystemResult check(const SystemProfile& profile, const SystemSteps& steps = {}) {
+  // Checks a copy of `profile`: the check wipes the password of the profile it is given.
+  SystemResult check(SystemProfile profile, const SystemSteps& steps = {}) {
     return check_system(profile, steps, captured.report, structures, times);
   }
 
@@ -79,6 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OverrideCase>& param) {
       return std::string(param.param.name);
     });
+
+// Nothing after the open needs the password: the profile's is wiped once the open returns,
+// before the transaction is called, and the open had it whole.
+TEST_F(SystemCheckTest, TheProfilesPasswordIsWipedOnceTheOpenReturns) {
+  kvtest::set_parameters("TRANID=SU01");
+  SystemProfile profile = full_profile();
+  std::string password_at_call = "(no call)";
+  script().on_event = [&profile, &password_at_call](const std::string& event) {
+    if (event == "RfcCall") password_at_call = profile.password;
+  };
+  EXPECT_TRUE(check_system(profile, {}, captured.report, structures, times).ok());
+  ASSERT_EQ(record().opens.size(), 1u);
+  EXPECT_EQ(record().opens[0].password, "secret    ");
+  EXPECT_EQ(password_at_call, "");
+  EXPECT_EQ(profile.password, "");
+  EXPECT_EQ(profile.destination, "DEV");  // what the run still shows is kept
+}
 
 // The per-destination file, missing under its exact name, is looked for in the working
 // directory's names: that listing is taken before the clock of the open starts (the
@@ -167,7 +185,8 @@ TEST_F(SystemCheckTest, TheItemRunsHandlerLetsAStrictRunGoOn) {
   script().receive_result = RFC_FAILURE;
   SystemSteps steps;
   steps.item_run = true;
-  const SystemResult result = check_system(full_profile(), steps, strict.report, structures, times);
+  SystemProfile profile = full_profile();
+  const SystemResult result = check_system(profile, steps, strict.report, structures, times);
   EXPECT_FALSE(result.ok());
   EXPECT_EQ(strict.output.err.rfind("RFC error\noperation/code  : RfcReceive\n", 0), 0u)
       << strict.output.err;
