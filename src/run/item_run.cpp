@@ -129,8 +129,7 @@ void run_system(const std::string& entry, ItemRun& run) {
   file.reset();
   bool failed = profile_failure.has_value();
   if (failed && profile_failure->unreadable_file) {
-    run.report.tell_unreadable_file(profile_failure->reason,
-                                    state.console_echo || run.report.strict_prtg());
+    run.report.tell_unreadable_file(profile_failure->reason, state.console_echo);
   }
 
   const std::string display = display_name(run.display_name_mode, entry, profile);
@@ -216,7 +215,7 @@ int run_items(const SystemListing& listing, const Settings& settings, ReportOutp
   // The strict PRTG mode does not check systems for an item no system can report: a sensor
   // without channels that PRTG would show green.
   if (report.strict_prtg() && !measurement_named(state.item_name)) {
-    return report.report_failure(Failure{msg::unknown_item(state.item_name)});
+    return report.report_failure(Failure{msg::unknown_item(state.item_name)}, state.console_echo);
   }
   print_preamble(report);
   ItemRun run{report, settings.password_key, listing.display_name_mode, {}, {}, {}};

@@ -43,10 +43,11 @@ void take_listing(const SystemListing& listing, RunState& state) {
 }
 
 // The error document of a failure found before a run began, in the settings' output mode
-// (no channel is selected in an error document).
+// (no channel is selected in an error document), with the console lines of the command line
+// as read by then.
 int report_failure(const Failure& failure, const Settings& settings, ReportOutput& output) {
   Report report(ReportStyle{settings.output_mode, std::nullopt, settings.strict}, output);
-  return report.report_failure(failure);
+  return report.report_failure(failure, run_state().console_echo);
 }
 
 // A check without a trial.
@@ -131,19 +132,17 @@ int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
   NoObserver no_observer;
   CheckObserver& seen = observer != nullptr ? *observer : no_observer;
 
-  // The settings are read only when there is an argument, so that the program name alone
-  // always gives Error 1001, whatever the settings file holds. A file that fails is
-  // reported in the strict mode it asks for.
+  // The command line comes first: the program name alone always gives Error 1001, whatever
+  // the settings file holds (it is not read then), and a settings file that fails is
+  // reported with the console lines the marks ask for, in the strict mode it asks for.
   Settings settings;
-  if (!arguments.empty()) {
-    MaybeFailure failure = load_settings(settings);
-    seen.settings_read(settings, failure);
-    if (failure) return report_failure(*failure, settings, output);
-  }
   CommandLine command_line;
   if (MaybeFailure failure = read_command_line(arguments, command_line)) {
     return report_failure(*failure, settings, output);
   }
+  const MaybeFailure settings_failure = load_settings(settings);
+  seen.settings_read(settings, settings_failure);
+  if (settings_failure) return report_failure(*settings_failure, settings, output);
 
   RunState& state = run_state();
   // The errors of location, listing and profile are documents of the run's mode too.
