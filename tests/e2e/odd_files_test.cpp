@@ -432,7 +432,7 @@ std::vector<SavedCase> saved_cases() {
   const auto told = [&refusal](const std::string& file) { return "* " + refusal(file) + "\n"; };
   const std::string open_failed = error_document("Error 1011: RFC-Open for PRD failed !");
   const std::string no_profile = "Error 1002: Profile SAP1.P00 is missing...";
-  const std::string bad_profile = "Error 1003: Invalid Parameter(s) at SAP1.P00 found...";
+  const std::string bad_profile = "Error 1006: Username in Profile SAP1.P00 is missing...";
 
   return {
       // A byte-order mark is skipped in every file that the programs read.

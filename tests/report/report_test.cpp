@@ -115,7 +115,7 @@ TEST(Report, AFailuresReasonIsToldAsTheModeAllows) {
   const Failure short_field{"Error 1003: Invalid Parameter(s) at SAP1.P00 found...",
                             "Client.....: has 2 characters, at least 3 needed (line 3)"};
   const Failure utf16 = Failure::unreadable(
-      "Error 1003: Invalid Parameter(s) at SAP1.P00 found...",
+      "Error 1006: Username in Profile SAP1.P00 is missing...",
       "SAP1.P00 is saved as UTF-16; save it as ANSI");
   const char* utf16_line = "* SAP1.P00 is saved as UTF-16; save it as ANSI\n";
   const char* utf16_traced =
@@ -130,15 +130,15 @@ TEST(Report, AFailuresReasonIsToldAsTheModeAllows) {
        "at least 3 needed (line 3)",
        "", ""},
       {"an unreadable file, default mode", false, false, utf16,
-       "Error 1003: Invalid Parameter(s) at SAP1.P00 found...", "", utf16_traced},
+       "Error 1006: Username in Profile SAP1.P00 is missing...", "", utf16_traced},
       {"an unreadable file, default mode, trial", false, true, utf16,
-       "Error 1003: Invalid Parameter(s) at SAP1.P00 found...", utf16_line, utf16_traced},
+       "Error 1006: Username in Profile SAP1.P00 is missing...", utf16_line, utf16_traced},
       {"an unreadable file, strict mode", true, false, utf16,
-       "Error 1003: Invalid Parameter(s) at SAP1.P00 found... - SAP1.P00 is saved as UTF-16; "
+       "Error 1006: Username in Profile SAP1.P00 is missing... - SAP1.P00 is saved as UTF-16; "
        "save it as ANSI",
        utf16_line, utf16_traced},
       {"an unreadable file, strict mode, trial", true, true, utf16,
-       "Error 1003: Invalid Parameter(s) at SAP1.P00 found... - SAP1.P00 is saved as UTF-16; "
+       "Error 1006: Username in Profile SAP1.P00 is missing... - SAP1.P00 is saved as UTF-16; "
        "save it as ANSI",
        utf16_line, utf16_traced},
   };
