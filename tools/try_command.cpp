@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/platform/console.h"
 #include "base/platform/files.h"
@@ -165,6 +166,7 @@ class Trial final : public CheckObserver {
   }
 
   void listing_read(const SystemListing& listing, const MaybeFailure& failure) override {
+    item_run_ = true;
     if (failure) {
       say_failure("  read: ", *failure);
       return;
@@ -177,16 +179,27 @@ class Trial final : public CheckObserver {
     say("  read: item " + listing.item_name + ", systems " + systems);
   }
 
-  void system_checked(const SystemResult& result) override {
+  // The single run's system alone; each of an item run's under its entry's name.
+  void system_checked(const std::string& name, const MaybeFailure& profile_failure,
+                      const SystemResult& result) override {
+    ++checked_systems_;
+    if (!result.ok()) failed_systems_.push_back(name);
     const std::string reason = library_reason();
+    std::string indent;
+    if (item_run_) {
+      say("System " + name + ":");
+      indent = "  ";
+    }
+    if (profile_failure) say_failure(indent + "profile: ", *profile_failure);
     if (!result.opened) {
-      say("Logon: failed after " + milliseconds(result.start_clock, result.open_clock) +
+      say(indent + "Logon: failed after " + milliseconds(result.start_clock, result.open_clock) +
           (reason.empty() ? "" : ": " + reason));
       return;
     }
-    say("Logon: done in " + milliseconds(result.start_clock, result.open_clock));
+    say(indent + "Logon: done in " + milliseconds(result.start_clock, result.open_clock));
     const std::string code = transaction_code(run_state());
-    const std::string call = "Call of " + (code.empty() ? "no transaction (TRANID=)" : code);
+    const std::string call =
+        indent + "Call of " + (code.empty() ? "no transaction (TRANID=)" : code);
     if (!result.check) {
       say(call + ": not made");
     } else if (result.check->ok()) {
@@ -194,14 +207,15 @@ class Trial final : public CheckObserver {
     } else {
       say(call + ": failed after " + milliseconds(result.open_clock, result.call_clock) + ": " +
           result.check->error_text);
-      if (!reason.empty()) say("  the library's last error: " + reason);
+      if (!reason.empty()) say(indent + "  the library's last error: " + reason);
     }
-    say("Logoff: done in " + milliseconds(result.call_clock, result.closed_clock));
+    say(indent + "Logoff: done in " + milliseconds(result.call_clock, result.closed_clock));
   }
 
   // Shows what the check printed and whether PRTG reads it; returns the tool's exit code
-  // for the check's `exit_code`: 0 only for a check that succeeded with a result PRTG reads
-  // (in the XML output modes).
+  // for the check's `exit_code`: 0 only for a check that succeeded, every system it checked
+  // with it (an item run ends with 0 however many failed), with a result PRTG reads (in the
+  // XML output modes).
   int finish(int exit_code) {
     say("Standard output of the check (exit code " + std::to_string(exit_code) + "):");
     io_.out << output.out;
@@ -231,8 +245,15 @@ class Trial final : public CheckObserver {
       say("PRTG reads it: yes, one well-formed XML document <Prtg> in UTF-8 with nothing "
           "outside it");
     }
-    const bool succeeded = exit_code == 0;
-    say(succeeded ? "The check succeeded." : "The check failed.");
+    const bool succeeded = exit_code == 0 && failed_systems_.empty();
+    if (item_run_ && !failed_systems_.empty()) {
+      std::string names;
+      for (const std::string& name : failed_systems_) names += (names.empty() ? "" : ", ") + name;
+      say("The check failed: " + std::to_string(failed_systems_.size()) + " of " +
+          std::to_string(checked_systems_) + " systems checked failed: " + names);
+    } else {
+      say(succeeded ? "The check succeeded." : "The check failed.");
+    }
     io_.out.flush();
     return succeeded && readable ? kExitOk : kExitFailed;
   }
@@ -287,6 +308,9 @@ class Trial final : public CheckObserver {
 
   ToolIo& io_;
   Settings settings_;
+  bool item_run_ = false;                   // the listing of an item run was read
+  std::size_t checked_systems_ = 0;         // systems opened, checked and closed
+  std::vector<std::string> failed_systems_;  // of them, those whose result is not "OK"
 };
 
 // The trial under way, for the end of the process: the RFC error report ends the check's

@@ -3,6 +3,8 @@
 // looks: it changes nothing the check does or prints.
 #pragma once
 
+#include <string>
+
 #include "config/profile_location.h"
 #include "config/sensor_listing.h"
 #include "config/settings.h"
@@ -24,8 +26,12 @@ class CheckObserver {
   virtual void system_profile_read(const SystemProfile& profile, const MaybeFailure& failure) = 0;
   // The item run's listing, read; its run follows unless it failed.
   virtual void listing_read(const SystemListing& listing, const MaybeFailure& failure) = 0;
-  // The single run's system, opened, checked and closed; its document is printed by then.
-  virtual void system_checked(const SystemResult& result) = 0;
+  // A system opened, checked and closed: the single run's, `name` its profile, its document
+  // printed by then; or each of an item run's, `name` its entry in the listing, its channel
+  // printed by then. An item run opens a system whose profile failed (`profile_failure`)
+  // all the same, but does not check it; the single run never gets so far with one.
+  virtual void system_checked(const std::string& name, const MaybeFailure& profile_failure,
+                              const SystemResult& result) = 0;
 
  protected:
   ~CheckObserver() = default;

@@ -29,6 +29,7 @@ struct ItemCounts {
 // What the run keeps from one system to the next.
 struct ItemRun {
   Report& report;
+  CheckObserver& observer;
   const PasswordKey& password_key;
   DisplayNameMode display_name_mode;
   CallStructures structures;  // installed at the first check, kept for the later ones
@@ -172,6 +173,7 @@ void run_system(const std::string& entry, ItemRun& run) {
                              " State=" + state_of(failed, result.ok(), item_found) + "\n");
     run.report.flush();
   }
+  run.observer.system_checked(entry, profile_failure, result);
 }
 
 // The summary and the document's end; the exit code. In the strict PRTG mode the summary
@@ -208,7 +210,8 @@ int end_item_run(Report& report, const ItemRun& run) {
 
 }  // namespace
 
-int run_items(const SystemListing& listing, const Settings& settings, ReportOutput& output) {
+int run_items(const SystemListing& listing, const Settings& settings, ReportOutput& output,
+              CheckObserver& observer) {
   RunState& state = run_state();
   take_parameter_text(state);
   Report report(report_style_of(state, settings), output);
@@ -218,7 +221,7 @@ int run_items(const SystemListing& listing, const Settings& settings, ReportOutp
     return report.report_failure(Failure{msg::unknown_item(state.item_name)}, state.console_echo);
   }
   print_preamble(report);
-  ItemRun run{report, settings.password_key, listing.display_name_mode, {}, {}, {}};
+  ItemRun run{report, observer, settings.password_key, listing.display_name_mode, {}, {}, {}};
   // The entries are taken by moving through the list: each system costs the same, however
   // long the list is. A last entry without its '#' is still an entry.
   const std::string& systems = listing.systems;

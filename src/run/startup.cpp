@@ -58,7 +58,7 @@ class NoObserver final : public CheckObserver {
                        const MaybeFailure&) override {}
   void system_profile_read(const SystemProfile&, const MaybeFailure&) override {}
   void listing_read(const SystemListing&, const MaybeFailure&) override {}
-  void system_checked(const SystemResult&) override {}
+  void system_checked(const std::string&, const MaybeFailure&, const SystemResult&) override {}
 };
 
 }  // namespace
@@ -164,7 +164,7 @@ int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
     if (failure) return report_failure(*failure, settings, output);
     SystemResult result;
     const int exit_code = run_single_system(system, settings, output, &result);
-    seen.system_checked(result);
+    seen.system_checked(state.profile_name, std::nullopt, result);
     return exit_code;
   }
   // The listing is read from the file as the profile location opened it.
@@ -174,7 +174,7 @@ int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
   seen.listing_read(listing, failure);
   if (failure) return report_failure(*failure, settings, output);
   take_listing(listing, state);
-  return run_items(listing, settings, output);
+  return run_items(listing, settings, output, seen);
 }
 
 }  // namespace kolvameno
