@@ -135,18 +135,18 @@ std::string rfc_failure() { return "Error 1014: RFC-Failure raised !"; }
 std::string other_failure() { return "Error 1015: Other Failure raised !"; }
 
 std::string working_directory_unwritable(std::string_view directory) {
-  return make(" - the working directory ", directory,
+  return make("the working directory ", directory,
               " cannot be written: Dev_Rfc.Trc and SapRfc.ini cannot be made there");
 }
 std::string library_config_not_made(std::string_view directory, std::string_view why) {
-  return make(" - SapRfc.ini cannot be made in the working directory ", directory, ": ") +
+  return make("SapRfc.ini cannot be made in the working directory ", directory, ": ") +
          std::string(why);
 }
 
-std::string trace_file_missing() { return " - Look for Trace-File"; }
-std::string trace_without_error() { return " - Please Check Trace-File !"; }
-std::string trace_error_text(std::string_view error_text) {
-  return " - " + std::string(error_text);
+std::string trace_file_missing() { return "Look for Trace-File"; }
+std::string trace_without_error() { return "Please Check Trace-File !"; }
+std::string trace_appended(std::string_view trace_finding) {
+  return " - " + std::string(trace_finding);
 }
 
 std::string item_profile_missing(std::string_view file_name) {

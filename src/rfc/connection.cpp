@@ -39,8 +39,7 @@ bool is_library_config(const std::string& destination) {
 // most kDestinationFileLimit bytes. The copy is written beside it and moved into place in
 // one step, so that the libraries of other checks in the same working directory never read
 // it half written; a copy that cannot be made in full (a full disk) leaves "SapRfc.ini" as it
-// was. Returns why it could not be made, as the strict mode's Error 1011 appends it; empty
-// when it was.
+// was. Returns why it could not be made (the reason of Error 1011); empty when it was.
 std::string copy_to_library_config(std::FILE* source, const std::string& destination) {
   const std::string directory = platform::working_directory();
   const std::optional<std::string> path = platform::native_path(kSapRfcIniName);

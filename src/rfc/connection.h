@@ -19,7 +19,8 @@ namespace kolvameno {
 
 // What an open gives: the connection, 0 for none. When the open failed before it asked the
 // library (SapRfc.ini could not be made), `failure` says why, as the strict mode's Error 1011
-// appends it (" - ..."); the library's failures are told by its last error and trace.
+// appends it (the bare reason, Failure::reason); the library's failures are told by its last
+// error and trace.
 struct OpenOutcome {
   RfcHandle handle = 0;
   std::string failure;

@@ -95,7 +95,7 @@ const char* state_of(bool failed, bool run_ok, bool item_found) {
 std::string failure_message(const MaybeFailure& profile_failure, const SystemResult& result,
                             const SystemProfile& profile, const Report& report) {
   if (profile_failure) return report.failure_text(*profile_failure);
-  if (!result.opened) return open_failure_message(result, profile, report);
+  if (!result.opened) return report.failure_text(open_failure_message(result, profile));
   if (result.check) return check_failure_message(*result.check);
   return {};
 }

@@ -211,7 +211,7 @@ TEST_F(ConnectionTest, LibraryConfigThatCannotBeWrittenGivesNoConnectionAndSaysW
   std::filesystem::create_directory("SapRfc.ini");
   const OpenOutcome outcome = open_connection(full_profile(), report_.report);
   EXPECT_EQ(outcome.handle, 0u);
-  EXPECT_EQ(outcome.failure, " - SapRfc.ini cannot be made in the working directory " +
+  EXPECT_EQ(outcome.failure, "SapRfc.ini cannot be made in the working directory " +
                                  platform::working_directory() +
                                  ": a directory of that name is in the way");
   EXPECT_TRUE(record().connect_strings.empty());
@@ -228,7 +228,7 @@ TEST_F(ConnectionTest, AWorkingDirectoryThatCannotBeWrittenIsNamed) {
   const OpenOutcome outcome = open_connection(full_profile(), report_.report);
   std::filesystem::permissions(work.path(), std::filesystem::perms::owner_all);
   EXPECT_EQ(outcome.handle, 0u);
-  EXPECT_EQ(outcome.failure, " - the working directory " + platform::working_directory() +
+  EXPECT_EQ(outcome.failure, "the working directory " + platform::working_directory() +
                                  " cannot be written: Dev_Rfc.Trc and SapRfc.ini cannot be "
                                  "made there");
   EXPECT_TRUE(record().connect_strings.empty());
