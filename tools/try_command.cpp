@@ -192,8 +192,11 @@ class Trial final : public CheckObserver {
     }
     if (profile_failure) say_failure(indent + "profile: ", *profile_failure);
     if (!result.opened) {
+      // An open that failed before it asked the library says why itself; the library's last
+      // error is then an earlier failure's (an item run's system before), or none.
+      const std::string why = result.open_failure.empty() ? reason : result.open_failure;
       say(indent + "Logon: failed after " + milliseconds(result.start_clock, result.open_clock) +
-          (reason.empty() ? "" : ": " + reason));
+          (why.empty() ? "" : ": " + why));
       return;
     }
     say(indent + "Logon: done in " + milliseconds(result.start_clock, result.open_clock));

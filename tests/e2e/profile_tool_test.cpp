@@ -326,6 +326,21 @@ TEST_F(ProfileToolTry, AFailedLogonWithTheLibrarysReason) {
   }
 }
 
+// An open that fails before it asks the library (SapRfc.ini cannot be made) says why.
+TEST_F(ProfileToolTry, ALogonThatNeverReachedTheLibrarySaysWhy) {
+  write_profile();
+  install_.write_file("SapRfc.PRD", destination_file());
+  fs::create_directory(install_.work() / "SapRfc.ini");
+  const auto lines = trial({"SAP1", "TRANID=SU01"}, 1);
+  EXPECT_TRUE(ends_with(starting(lines, "Logon: failed after "),
+                        ": a directory of that name is in the way"))
+      << output_;
+  EXPECT_NE(starting(lines, "Logon: failed after ").find(" ms: SapRfc.ini cannot be made in the "
+                                                         "working directory "),
+            std::string::npos)
+      << output_;
+}
+
 // An item run ends with exit code 0 however many of its systems failed; the trial shows each
 // system's steps under its name and fails when any of them failed, naming it.
 TEST_F(ProfileToolTry, AnItemRunWithAFailingSystemFailsNamingIt) {
