@@ -1,7 +1,6 @@
 // try: one check as the sensor beside the tool makes it, with the sensor's own start-up and
 // runs (run/startup.h), and what each step found.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "report/output_mode.h"
 #include "report/report_output.h"
 #include "rfc/connection.h"
+#include "rfc/error_report.h"
 #include "rfc32.h"
 #include "run/keywords.h"
 #include "run/run_state.h"
@@ -76,13 +76,9 @@ std::string shown_path(const std::string& windows_path) {
 
 // The library's last error in one line: its key and message; nothing when it has none.
 std::string library_reason() {
-  RfcErrorInfo info;
-  std::memset(&info, 0, sizeof info);
-  RfcLastError(&info);
-  info.key[sizeof info.key - 1] = '\0';
-  info.message[sizeof info.message - 1] = '\0';
-  const std::string key = info.key;
-  const std::string message = info.message;
+  const RfcErrorText error = rfc_last_error();
+  const std::string& key = error.key;
+  const std::string& message = error.message;
   if (key.empty() && message.empty()) return "";
   return key.empty() ? message : message.empty() ? key : key + ": " + message;
 }

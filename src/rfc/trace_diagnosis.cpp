@@ -1,7 +1,5 @@
 #include "rfc/trace_diagnosis.h"
 
-#include <algorithm>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -9,7 +7,7 @@
 #include "base/platform/process_id.h"
 #include "config/line_pieces.h"
 #include "report/messages.h"
-#include "rfc32.h"
+#include "rfc/error_report.h"
 
 namespace kolvameno {
 
@@ -98,11 +96,8 @@ std::string diagnose_open_failure() {
   if (error_text && !error_text->empty()) return *error_text;
   // No block of this process could be read: the library's last error tells what failed (and
   // that its trace could not be written).
-  RfcErrorInfo last{};
-  RfcLastError(&last);
-  const char* end = std::find(std::begin(last.message), std::end(last.message), '\0');
-  const std::string_view message(last.message, static_cast<std::size_t>(end - last.message));
-  if (!message.empty()) return std::string(message);
+  std::string message = rfc_last_error().message;
+  if (!message.empty()) return message;
   return trace_finding(error_text);
 }
 
