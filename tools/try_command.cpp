@@ -27,8 +27,6 @@ namespace kolvameno::tool {
 
 namespace {
 
-constexpr const char* kLibrarySettingsName = "Rfc32.cfg";
-
 #ifdef _WIN32
 constexpr const char* kSensorProgram = "kolvameno.exe";
 #else
@@ -58,12 +56,6 @@ class CapturedOutput final : public ReportOutput {
 bool lies_in(const std::string& directory, const std::string& name) {
   std::error_code error;
   return !directory.empty() && std::filesystem::exists(directory + name, error);
-}
-
-std::string working_directory() {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  return error ? std::string("the working directory") : current.string();
 }
 
 // A path as the sensor names it, with the native path it stands for where that differs.
@@ -105,8 +97,9 @@ class Trial final : public CheckObserver {
           ": OutputMode=" + std::string(output_mode_name(settings.output_mode)) +
           ", Strict=" + (settings.strict ? "Yes" : "No"));
     }
-    say("  " + std::string(kLibrarySettingsName) + ": " +
-        (lies_in(directory, kLibrarySettingsName) ? "present" : "absent, the library's defaults"));
+    say("  " + std::string(kLibrarySettingsFileName) + ": " +
+        (lies_in(directory, kLibrarySettingsFileName) ? "present"
+                                                      : "absent, the library's defaults"));
     const char* description = RfcLibraryDescription();
     std::string_view lines = description != nullptr ? description : "";
     while (!lines.empty()) {
@@ -133,11 +126,13 @@ class Trial final : public CheckObserver {
         (request.in_custom_sensor_directory
              ? "looked for in PRTG's custom-sensor directory:"
              : "opened where the command line names it:"));
-    // A name without a directory is looked for in the working directory.
-    const auto where = [&request](const std::string& path) {
-      return path == request.profile_name
-                 ? path + " in the working directory (" + working_directory() + ")"
-                 : shown_path(path);
+    // A name without a directory is looked for in the working directory, named when the
+    // system tells it.
+    const std::string cwd = platform::working_directory();
+    const std::string named = cwd.empty() ? std::string() : " (" + cwd + ")";
+    const auto where = [&request, &named](const std::string& path) {
+      return path == request.profile_name ? path + " in the working directory" + named
+                                          : shown_path(path);
     };
     for (const ProfileAttempt& attempt : profile.attempts) {
       say("  tried " + where(attempt.path) + ": " + (attempt.opened ? "found" : "not there"));
@@ -278,7 +273,9 @@ class Trial final : public CheckObserver {
   // where every other file goes, which the sensor does not read.
   void say_destination_file(const SystemProfile& profile) {
     const std::optional<std::string> name = destination_file_name(profile);
-    const std::string cwd = working_directory();
+    // The working directory, named when the system tells it.
+    const std::string cwd = platform::working_directory();
+    const std::string here = "the working directory" + (cwd.empty() ? "" : " (" + cwd + ")");
     if (!name) {
       say("Per-destination file: none (the destination " + shown_value(profile.destination) +
           " names no file), logon by host and system number");
@@ -287,21 +284,20 @@ class Trial final : public CheckObserver {
     std::FILE* file = platform::open_binary_read(*name, kDestinationFileLimit);
     if (file != nullptr) {
       std::fclose(file);
-      say("Per-destination file " + *name + ": found in the working directory (" + cwd +
-          "): logon by destination through " + kSapRfcIniName);
+      say("Per-destination file " + *name + ": found in " + here +
+          ": logon by destination through " + kSapRfcIniName);
       return;
     }
     const std::string limit = std::to_string(kDestinationFileLimit >> 20) + " MiB";
     say("Per-destination file " + *name + ": " +
         (platform::file_exists(*name)
-             ? "in the working directory (" + cwd + ") but no regular file within " + limit +
-                   ", so not used"
-             : "none in the working directory (" + cwd + ")") +
+             ? "in " + here + " but no regular file within " + limit + ", so not used"
+             : "none in " + here) +
         ": logon by host and system number");
     const std::string directory = platform::executable_directory();
     if (lies_in(directory, *name)) {
       say("  Warning: " + *name + " lies beside the sensor (" + directory +
-          ") but the sensor reads it from the working directory (" + cwd + ")");
+          ") but the sensor reads it from " + here);
     }
   }
 
