@@ -16,8 +16,7 @@
 #include "rfc/connection.h"
 #include "rfc/error_report.h"
 #include "rfc32.h"
-#include "run/keywords.h"
-#include "run/run_state.h"
+#include "run/check_observer.h"
 #include "run/startup.h"
 #include "tools/commands.h"
 #include "tools/profile_display.h"
@@ -83,6 +82,8 @@ class Trial final : public CheckObserver {
  public:
   explicit Trial(ToolIo& io) : io_(io) {}
 
+  void command_line_read(const AskedCheck& check) override { asked_ = check; }
+
   void settings_read(const Settings& settings, const MaybeFailure& failure) override {
     settings_ = settings;
     const std::string directory = platform::executable_directory();
@@ -116,13 +117,12 @@ class Trial final : public CheckObserver {
 
   void profile_located(const ProfileRequest& request, const LocatedProfile& profile,
                        const MaybeFailure& failure) override {
-    const RunState& state = run_state();
     std::string kind = "a single check";
-    if (state.item_mode) {
-      kind = state.profile_name == kGlobalListingName ? "the global listing of an item run"
-                                                      : "the item profile of an item run";
+    if (asked_.item_run) {
+      kind = asked_.global_listing ? "the global listing of an item run"
+                                   : "the item profile of an item run";
     }
-    say("Profile " + state.profile_name + " (" + kind + "), " +
+    say("Profile " + asked_.profile_name + " (" + kind + "), " +
         (request.in_custom_sensor_directory
              ? "looked for in PRTG's custom-sensor directory:"
              : "opened where the command line names it:"));
@@ -157,7 +157,6 @@ class Trial final : public CheckObserver {
   }
 
   void listing_read(const SystemListing& listing, const MaybeFailure& failure) override {
-    item_run_ = true;
     if (failure) {
       say_failure("  read: ", *failure);
       return;
@@ -177,7 +176,7 @@ class Trial final : public CheckObserver {
     if (!result.ok()) failed_systems_.push_back(name);
     const std::string reason = library_reason();
     std::string indent;
-    if (item_run_) {
+    if (asked_.item_run) {
       say("System " + name + ":");
       indent = "  ";
     }
@@ -191,7 +190,7 @@ class Trial final : public CheckObserver {
       return;
     }
     say(indent + "Logon: done in " + milliseconds(result.start_clock, result.open_clock));
-    const std::string code = transaction_code(run_state());
+    const std::string& code = result.transaction_code;
     const std::string call =
         indent + "Call of " + (code.empty() ? "no transaction (TRANID=)" : code);
     if (!result.check) {
@@ -227,7 +226,7 @@ class Trial final : public CheckObserver {
     } else if (const std::optional<std::string> problem = prtg_reading_problem(output.out)) {
       readable = false;
       say("PRTG reads it: no, " + *problem);
-      if (run_state().console_echo) {
+      if (asked_.console_echo) {
         say("  the marks # @ $ % print progress lines for a check by hand; PRTG starts the "
             "sensor without them");
       }
@@ -240,7 +239,7 @@ class Trial final : public CheckObserver {
           "outside it");
     }
     const bool succeeded = exit_code == 0 && failed_systems_.empty();
-    if (item_run_ && !failed_systems_.empty()) {
+    if (asked_.item_run && !failed_systems_.empty()) {
       std::string names;
       for (const std::string& name : failed_systems_) names += (names.empty() ? "" : ", ") + name;
       say("The check failed: " + std::to_string(failed_systems_.size()) + " of " +
@@ -302,9 +301,9 @@ class Trial final : public CheckObserver {
   }
 
   ToolIo& io_;
+  AskedCheck asked_;
   Settings settings_;
-  bool item_run_ = false;                   // the listing of an item run was read
-  std::size_t checked_systems_ = 0;         // systems opened, checked and closed
+  std::size_t checked_systems_ = 0;          // systems opened, checked and closed
   std::vector<std::string> failed_systems_;  // of them, those whose result is not "OK"
 };
 

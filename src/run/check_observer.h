@@ -14,12 +14,24 @@
 
 namespace kolvameno {
 
+// What the command line asks for, as start-up read it: a trial learns it so, not from the
+// run state, which is the run's alone.
+struct AskedCheck {
+  // The profile to be located: a system profile, or an item run's listing (the item profile
+  // Dravilon.Prf, or the global listing SAP Dravilon.Gbl).
+  std::string profile_name;
+  bool item_run = false;
+  bool global_listing = false;
+  bool console_echo = false;  // a mark # @ $ %: progress lines besides the document
+};
+
 class CheckObserver {
  public:
+  // The command line, read; the settings are read next (unless it failed: no argument).
+  virtual void command_line_read(const AskedCheck& check) = 0;
   // The installation settings as read (on a failure, the defaults but for the strict mode).
   virtual void settings_read(const Settings& settings, const MaybeFailure& failure) = 0;
-  // What the profile location was asked and what it found; the command line is read by then
-  // (run_state()).
+  // What the profile location was asked and what it found.
   virtual void profile_located(const ProfileRequest& request, const LocatedProfile& profile,
                                const MaybeFailure& failure) = 0;
   // The single run's system profile, read; its run follows unless it failed.

@@ -50,9 +50,20 @@ int report_failure(const Failure& failure, const Settings& settings, ReportOutpu
   return report.report_failure(failure, run_state().console_echo);
 }
 
+// What the command line asked for, for a trial.
+AskedCheck asked_check(const RunState& state) {
+  AskedCheck check;
+  check.profile_name = state.profile_name;
+  check.item_run = state.item_mode;
+  check.global_listing = state.profile_name == kGlobalListingName;
+  check.console_echo = state.console_echo;
+  return check;
+}
+
 // A check without a trial.
 class NoObserver final : public CheckObserver {
  public:
+  void command_line_read(const AskedCheck&) override {}
   void settings_read(const Settings&, const MaybeFailure&) override {}
   void profile_located(const ProfileRequest&, const LocatedProfile&,
                        const MaybeFailure&) override {}
@@ -140,6 +151,7 @@ int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
   if (MaybeFailure failure = read_command_line(arguments, command_line)) {
     return report_failure(*failure, settings, output);
   }
+  seen.command_line_read(asked_check(run_state()));
   const MaybeFailure settings_failure = load_settings(settings);
   seen.settings_read(settings, settings_failure);
   if (settings_failure) return report_failure(*settings_failure, settings, output);

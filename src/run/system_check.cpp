@@ -64,9 +64,10 @@ SystemResult check_system(SystemProfile& profile, const SystemSteps& steps, Repo
     print_open_failure(report, profile, result.open_failure);
   }
 
+  result.transaction_code = transaction_code(state);
   if (result.opened && steps.check_allowed) {
     CheckRequest request;
-    request.transaction_code = transaction_code(state);
+    request.transaction_code = result.transaction_code;
     request.start = has_start_option(state);
     request.console_echo = state.console_echo;
     request.start_clock = result.start_clock;

@@ -27,6 +27,7 @@ struct SystemSteps {
 struct SystemResult {
   bool opened = false;               // the open returned a connection
   std::string open_failure;          // why the open failed before it asked the library
+  std::string transaction_code;      // what the parameter text names, checked or not
   std::optional<CheckResult> check;  // when the transaction was checked
   std::int32_t start_clock = 0;      // before the RFC environment was installed
   std::int32_t open_clock = 0;       // as soon as the open returned

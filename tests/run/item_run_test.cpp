@@ -69,6 +69,7 @@ std::string record_dump() {
 // What a trial hears of the run: each system checked, in one line ("GOOD.P00 opened OK").
 class HeardSystems final : public CheckObserver {
  public:
+  void command_line_read(const AskedCheck&) override {}
   void settings_read(const Settings&, const MaybeFailure&) override {}
   void profile_located(const ProfileRequest&, const LocatedProfile&,
                        const MaybeFailure&) override {}
