@@ -62,10 +62,12 @@ std::string rfc_failure();                               // 1014
 std::string other_failure();                             // 1015
 
 // Why the open could not make SapRfc.ini in the working directory `directory` and so never
-// asked the library (which wrote no trace then), the reason of Error 1011
-// (Failure::reason): "the working directory D cannot be written: Dev_Rfc.Trc and SapRfc.ini
-// cannot be made there" when the system refuses to write there (no permission, a read-only
-// drive), otherwise "SapRfc.ini cannot be made in the working directory D: " and why.
+// asked the library (which wrote no trace then): the reason of Error 1011 (Failure::reason,
+// which the strict mode appends) and, in every mode, of the console line of a failed open in
+// a trial from a console ('@'). "the working directory D cannot be written: Dev_Rfc.Trc and
+// SapRfc.ini cannot be made there" when the system refuses to write there (no permission, a
+// read-only drive), otherwise "SapRfc.ini cannot be made in the working directory D: " and
+// why.
 std::string working_directory_unwritable(std::string_view directory);
 std::string library_config_not_made(std::string_view directory, std::string_view why);
 

@@ -1,7 +1,9 @@
 // The four times of a system's check, and where they go as soon as each is measured.
 //
 // The transaction check reports the first two, when its call succeeded; the run the other
-// two, after the close. The single run's times become the channels of its document
+// two, after the close, and in the strict PRTG mode the first two of an item run's failed
+// system too, as it measured them up to the failure. The single run's times become the
+// channels of its document
 // (ChannelReport), the item run reports only its item, at once (ItemReport): what a time
 // becomes is decided here, for all four in one place.
 #pragma once
