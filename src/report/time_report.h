@@ -8,6 +8,7 @@
 // becomes is decided here, for all four in one place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ namespace kolvameno {
 
 // In the order they are measured.
 enum class Measurement { RfcOpen, Processing, RfcClose, Response };
+inline constexpr std::array<Measurement, 4> kMeasurements = {
+    Measurement::RfcOpen, Measurement::Processing, Measurement::RfcClose, Measurement::Response};
 
 // The channel label of a measurement ("RFC-Open Time", "Processing Time", "RFC-Close
 // Time", "Response Time"), which is also the item name that selects it.
