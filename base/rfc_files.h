@@ -1,6 +1,6 @@
-// The files of the RFC library in a check's working directory, which the sensor and the
-// library both know by these names: the sensor writes the library's configuration file and
-// reads its trace, the library reads the one and writes the other.
+// The files of the RFC library that the sensor (and its profile tool) and the library both
+// know by these names. In a check's working directory: the sensor writes the library's
+// configuration file and reads its trace, the library reads the one and writes the other.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,9 @@ inline constexpr std::uint64_t kDestinationFileLimit = 8u << 20;
 // The RFC trace file: the library appends an error block per failure, the sensor reads the
 // last one's text after a failed check.
 inline constexpr const char* kTraceFileName = "Dev_Rfc.Trc";
+
+// The library's own settings, beside the running executable: the library reads them, the
+// profile tool's trial tells whether they are there.
+inline constexpr const char* kLibrarySettingsFileName = "Rfc32.cfg";
 
 }  // namespace kolvameno

@@ -1,10 +1,10 @@
 // try: one check as the sensor beside the tool makes it, with the sensor's own start-up and
 // runs (run/startup.h), and what each step found.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/platform/console.h"
 #include "base/platform/files.h"
@@ -14,9 +14,9 @@
 #include "report/output_mode.h"
 #include "report/report_output.h"
 #include "rfc/connection.h"
+#include "rfc/error_report.h"
 #include "rfc32.h"
-#include "run/keywords.h"
-#include "run/run_state.h"
+#include "run/check_observer.h"
 #include "run/startup.h"
 #include "tools/commands.h"
 #include "tools/profile_display.h"
@@ -25,8 +25,6 @@
 namespace kolvameno::tool {
 
 namespace {
-
-constexpr const char* kLibrarySettingsName = "Rfc32.cfg";
 
 #ifdef _WIN32
 constexpr const char* kSensorProgram = "kolvameno.exe";
@@ -59,12 +57,6 @@ bool lies_in(const std::string& directory, const std::string& name) {
   return !directory.empty() && std::filesystem::exists(directory + name, error);
 }
 
-std::string working_directory() {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  return error ? std::string("the working directory") : current.string();
-}
-
 // A path as the sensor names it, with the native path it stands for where that differs.
 std::string shown_path(const std::string& windows_path) {
   const std::optional<std::string> native = platform::native_path(windows_path);
@@ -75,13 +67,9 @@ std::string shown_path(const std::string& windows_path) {
 
 // The library's last error in one line: its key and message; nothing when it has none.
 std::string library_reason() {
-  RfcErrorInfo info;
-  std::memset(&info, 0, sizeof info);
-  RfcLastError(&info);
-  info.key[sizeof info.key - 1] = '\0';
-  info.message[sizeof info.message - 1] = '\0';
-  const std::string key = info.key;
-  const std::string message = info.message;
+  const RfcErrorText error = rfc_last_error();
+  const std::string& key = error.key;
+  const std::string& message = error.message;
   if (key.empty() && message.empty()) return "";
   return key.empty() ? message : message.empty() ? key : key + ": " + message;
 }
@@ -93,6 +81,8 @@ std::string milliseconds(std::int32_t from, std::int32_t to) {
 class Trial final : public CheckObserver {
  public:
   explicit Trial(ToolIo& io) : io_(io) {}
+
+  void command_line_read(const AskedCheck& check) override { asked_ = check; }
 
   void settings_read(const Settings& settings, const MaybeFailure& failure) override {
     settings_ = settings;
@@ -108,8 +98,9 @@ class Trial final : public CheckObserver {
           ": OutputMode=" + std::string(output_mode_name(settings.output_mode)) +
           ", Strict=" + (settings.strict ? "Yes" : "No"));
     }
-    say("  " + std::string(kLibrarySettingsName) + ": " +
-        (lies_in(directory, kLibrarySettingsName) ? "present" : "absent, the library's defaults"));
+    say("  " + std::string(kLibrarySettingsFileName) + ": " +
+        (lies_in(directory, kLibrarySettingsFileName) ? "present"
+                                                      : "absent, the library's defaults"));
     const char* description = RfcLibraryDescription();
     std::string_view lines = description != nullptr ? description : "";
     while (!lines.empty()) {
@@ -126,21 +117,22 @@ class Trial final : public CheckObserver {
 
   void profile_located(const ProfileRequest& request, const LocatedProfile& profile,
                        const MaybeFailure& failure) override {
-    const RunState& state = run_state();
     std::string kind = "a single check";
-    if (state.item_mode) {
-      kind = state.profile_name == kGlobalListingName ? "the global listing of an item run"
-                                                      : "the item profile of an item run";
+    if (asked_.item_run) {
+      kind = asked_.global_listing ? "the global listing of an item run"
+                                   : "the item profile of an item run";
     }
-    say("Profile " + state.profile_name + " (" + kind + "), " +
+    say("Profile " + asked_.profile_name + " (" + kind + "), " +
         (request.in_custom_sensor_directory
              ? "looked for in PRTG's custom-sensor directory:"
              : "opened where the command line names it:"));
-    // A name without a directory is looked for in the working directory.
-    const auto where = [&request](const std::string& path) {
-      return path == request.profile_name
-                 ? path + " in the working directory (" + working_directory() + ")"
-                 : shown_path(path);
+    // A name without a directory is looked for in the working directory, named when the
+    // system tells it.
+    const std::string cwd = platform::working_directory();
+    const std::string named = cwd.empty() ? std::string() : " (" + cwd + ")";
+    const auto where = [&request, &named](const std::string& path) {
+      return path == request.profile_name ? path + " in the working directory" + named
+                                          : shown_path(path);
     };
     for (const ProfileAttempt& attempt : profile.attempts) {
       say("  tried " + where(attempt.path) + ": " + (attempt.opened ? "found" : "not there"));
@@ -177,16 +169,30 @@ class Trial final : public CheckObserver {
     say("  read: item " + listing.item_name + ", systems " + systems);
   }
 
-  void system_checked(const SystemResult& result) override {
+  // The single run's system alone; each of an item run's under its entry's name.
+  void system_checked(const std::string& name, const MaybeFailure& profile_failure,
+                      const SystemResult& result) override {
+    ++checked_systems_;
+    if (!result.ok()) failed_systems_.push_back(name);
     const std::string reason = library_reason();
+    std::string indent;
+    if (asked_.item_run) {
+      say("System " + name + ":");
+      indent = "  ";
+    }
+    if (profile_failure) say_failure(indent + "profile: ", *profile_failure);
     if (!result.opened) {
-      say("Logon: failed after " + milliseconds(result.start_clock, result.open_clock) +
-          (reason.empty() ? "" : ": " + reason));
+      // An open that failed before it asked the library says why itself; the library's last
+      // error is then an earlier failure's (an item run's system before), or none.
+      const std::string why = result.open_failure.empty() ? reason : result.open_failure;
+      say(indent + "Logon: failed after " + milliseconds(result.start_clock, result.open_clock) +
+          (why.empty() ? "" : ": " + why));
       return;
     }
-    say("Logon: done in " + milliseconds(result.start_clock, result.open_clock));
-    const std::string code = transaction_code(run_state());
-    const std::string call = "Call of " + (code.empty() ? "no transaction (TRANID=)" : code);
+    say(indent + "Logon: done in " + milliseconds(result.start_clock, result.open_clock));
+    const std::string& code = result.transaction_code;
+    const std::string call =
+        indent + "Call of " + (code.empty() ? "no transaction (TRANID=)" : code);
     if (!result.check) {
       say(call + ": not made");
     } else if (result.check->ok()) {
@@ -194,14 +200,15 @@ class Trial final : public CheckObserver {
     } else {
       say(call + ": failed after " + milliseconds(result.open_clock, result.call_clock) + ": " +
           result.check->error_text);
-      if (!reason.empty()) say("  the library's last error: " + reason);
+      if (!reason.empty()) say(indent + "  the library's last error: " + reason);
     }
-    say("Logoff: done in " + milliseconds(result.call_clock, result.closed_clock));
+    say(indent + "Logoff: done in " + milliseconds(result.call_clock, result.closed_clock));
   }
 
   // Shows what the check printed and whether PRTG reads it; returns the tool's exit code
-  // for the check's `exit_code`: 0 only for a check that succeeded with a result PRTG reads
-  // (in the XML output modes).
+  // for the check's `exit_code`: 0 only for a check that succeeded, every system it checked
+  // with it (an item run ends with 0 however many failed), with a result PRTG reads (in the
+  // XML output modes).
   int finish(int exit_code) {
     say("Standard output of the check (exit code " + std::to_string(exit_code) + "):");
     io_.out << output.out;
@@ -219,7 +226,7 @@ class Trial final : public CheckObserver {
     } else if (const std::optional<std::string> problem = prtg_reading_problem(output.out)) {
       readable = false;
       say("PRTG reads it: no, " + *problem);
-      if (run_state().console_echo) {
+      if (asked_.console_echo) {
         say("  the marks # @ $ % print progress lines for a check by hand; PRTG starts the "
             "sensor without them");
       }
@@ -231,8 +238,15 @@ class Trial final : public CheckObserver {
       say("PRTG reads it: yes, one well-formed XML document <Prtg> in UTF-8 with nothing "
           "outside it");
     }
-    const bool succeeded = exit_code == 0;
-    say(succeeded ? "The check succeeded." : "The check failed.");
+    const bool succeeded = exit_code == 0 && failed_systems_.empty();
+    if (asked_.item_run && !failed_systems_.empty()) {
+      std::string names;
+      for (const std::string& name : failed_systems_) names += (names.empty() ? "" : ", ") + name;
+      say("The check failed: " + std::to_string(failed_systems_.size()) + " of " +
+          std::to_string(checked_systems_) + " systems checked failed: " + names);
+    } else {
+      say(succeeded ? "The check succeeded." : "The check failed.");
+    }
     io_.out.flush();
     return succeeded && readable ? kExitOk : kExitFailed;
   }
@@ -258,7 +272,9 @@ class Trial final : public CheckObserver {
   // where every other file goes, which the sensor does not read.
   void say_destination_file(const SystemProfile& profile) {
     const std::optional<std::string> name = destination_file_name(profile);
-    const std::string cwd = working_directory();
+    // The working directory, named when the system tells it.
+    const std::string cwd = platform::working_directory();
+    const std::string here = "the working directory" + (cwd.empty() ? "" : " (" + cwd + ")");
     if (!name) {
       say("Per-destination file: none (the destination " + shown_value(profile.destination) +
           " names no file), logon by host and system number");
@@ -267,26 +283,28 @@ class Trial final : public CheckObserver {
     std::FILE* file = platform::open_binary_read(*name, kDestinationFileLimit);
     if (file != nullptr) {
       std::fclose(file);
-      say("Per-destination file " + *name + ": found in the working directory (" + cwd +
-          "): logon by destination through " + kSapRfcIniName);
+      say("Per-destination file " + *name + ": found in " + here +
+          ": logon by destination through " + kSapRfcIniName);
       return;
     }
     const std::string limit = std::to_string(kDestinationFileLimit >> 20) + " MiB";
     say("Per-destination file " + *name + ": " +
         (platform::file_exists(*name)
-             ? "in the working directory (" + cwd + ") but no regular file within " + limit +
-                   ", so not used"
-             : "none in the working directory (" + cwd + ")") +
+             ? "in " + here + " but no regular file within " + limit + ", so not used"
+             : "none in " + here) +
         ": logon by host and system number");
     const std::string directory = platform::executable_directory();
     if (lies_in(directory, *name)) {
       say("  Warning: " + *name + " lies beside the sensor (" + directory +
-          ") but the sensor reads it from the working directory (" + cwd + ")");
+          ") but the sensor reads it from " + here);
     }
   }
 
   ToolIo& io_;
+  AskedCheck asked_;
   Settings settings_;
+  std::size_t checked_systems_ = 0;          // systems opened, checked and closed
+  std::vector<std::string> failed_systems_;  // of them, those whose result is not "OK"
 };
 
 // The trial under way, for the end of the process: the RFC error report ends the check's

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "base/platform/installation.h"
+#include "base/rfc_files.h"
 
 namespace rfc32 {
 
@@ -31,7 +32,7 @@ struct Timeouts {
   int call_ms = 15000;    // the longest wait for any one answer (logon, call, logoff)
 };
 
-inline constexpr const char* kSettingsFileName = "Rfc32.cfg";
+inline constexpr const char* kSettingsFileName = kolvameno::kLibrarySettingsFileName;
 // The settings file is read whole or not at all; one larger than this is refused.
 inline constexpr std::uint64_t kSettingsFileLimit = 64u << 10;
 // The largest values accepted. A check waits at most once for a connection and three times

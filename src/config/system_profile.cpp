@@ -107,9 +107,10 @@ MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_wid
                                  const std::string& profile_name, const PasswordKey& key,
                                  SystemProfile& profile) {
   // Nothing of a file saved as UTF-16 can be read: it is refused as a whole, whatever its
-  // lines would have been taken for.
+  // lines would have been taken for, with the message its reading meets first: no line has
+  // a label, so there is no password to fail and the user test is the first that fails.
   if (file.saved_as_utf16()) {
-    return Failure::unreadable(msg::invalid_parameters(profile_name), utf16_refusal(profile_name));
+    return Failure::unreadable(msg::username_missing(profile_name), utf16_refusal(profile_name));
   }
   MaybeFailure first_password_failure;
   FieldLines lines;

@@ -63,7 +63,7 @@ inline constexpr std::size_t kItemRunPieceWidth = kLongPieceWidth;
 // minimum lengths, Errors 1006, 1007 and 1003), each naming `profile_name`; nothing when the
 // profile is complete. Each failure's reason names the label and the line it is about, or
 // says that the profile has no such line ("Client.....: has 2 characters, at least 3 needed
-// (line 3)"). A profile saved as UTF-16 is refused as a whole: Error 1003, with the reason
+// (line 3)"). A profile saved as UTF-16 is refused as a whole: Error 1006, with the reason
 // "SAP1.P00 is saved as UTF-16; save it as ANSI" (Failure::unreadable_file). The single run
 // reports the failure; the item run only marks the system failed.
 MaybeFailure read_system_profile(platform::TextFile& file, std::size_t piece_width,

@@ -30,8 +30,8 @@ struct Failure {
   // (Report::failure_text).
   std::string reason;
   // The reason is a file that no reader can take (one saved as UTF-16). It is told in every
-  // mode: where the documented message stays as it is, as a console line and as an error
-  // block in the trace file Dev_Rfc.Trc.
+  // mode, where the documented message stays as it is: as an error block in the trace file
+  // Dev_Rfc.Trc, and as a console line where one is shown (Report::tell_unreadable_file).
   bool unreadable_file = false;
 };
 

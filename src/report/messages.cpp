@@ -1,8 +1,10 @@
 #include "report/messages.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/visible_text.h"
+#include "report/time_report.h"
 
 namespace kolvameno::msg {
 
@@ -135,18 +137,18 @@ std::string rfc_failure() { return "Error 1014: RFC-Failure raised !"; }
 std::string other_failure() { return "Error 1015: Other Failure raised !"; }
 
 std::string working_directory_unwritable(std::string_view directory) {
-  return make(" - the working directory ", directory,
+  return make("the working directory ", directory,
               " cannot be written: Dev_Rfc.Trc and SapRfc.ini cannot be made there");
 }
 std::string library_config_not_made(std::string_view directory, std::string_view why) {
-  return make(" - SapRfc.ini cannot be made in the working directory ", directory, ": ") +
+  return make("SapRfc.ini cannot be made in the working directory ", directory, ": ") +
          std::string(why);
 }
 
-std::string trace_file_missing() { return " - Look for Trace-File"; }
-std::string trace_without_error() { return " - Please Check Trace-File !"; }
-std::string trace_error_text(std::string_view error_text) {
-  return " - " + std::string(error_text);
+std::string trace_file_missing() { return "Look for Trace-File"; }
+std::string trace_without_error() { return "Please Check Trace-File !"; }
+std::string trace_appended(std::string_view trace_finding) {
+  return " - " + std::string(trace_finding);
 }
 
 std::string item_profile_missing(std::string_view file_name) {
@@ -164,10 +166,16 @@ std::string global_sensor_not_found(std::string_view second_argument) {
   return make("Error 1030: Global Sensor ", second_argument, " not found...");
 }
 
+// The items as the item run knows them (report/time_report.h), and how one is written.
 std::string unknown_item(std::string_view item_name) {
-  return make("Error 1027: Unknown Item ", item_name,
-              " - the item is RFC-Open Time, Processing Time, RFC-Close Time or Response "
-              "Time, in ITEM= with a ':' for each blank (ITEM=Response:Time)");
+  std::vector<std::string> items;
+  for (const Measurement measurement : kMeasurements) {
+    items.emplace_back(measurement_label(measurement));
+  }
+  std::string example(measurement_label(Measurement::Response));
+  std::replace(example.begin(), example.end(), ' ', ':');
+  return make("Error 1027: Unknown Item ", item_name, " - the item is ") +
+         listed(items, " or ") + ", in ITEM= with a ':' for each blank (ITEM=" + example + ")";
 }
 std::string channels_beyond_limit(std::size_t limit, std::size_t channels) {
   return " (PRTG shows at most " + std::to_string(limit) + " of these " +

@@ -61,18 +61,21 @@ std::string sys_exception(std::string_view text);        // 1013
 std::string rfc_failure();                               // 1014
 std::string other_failure();                             // 1015
 
-// What the strict mode's Error 1011 appends when the open could not make SapRfc.ini in the
-// working directory `directory` and so never asked the library (which wrote no trace then):
-// " - the working directory D cannot be written: Dev_Rfc.Trc and SapRfc.ini cannot be made
-// there" when no file can be made there, otherwise " - SapRfc.ini cannot be made in the
-// working directory D: " and why.
+// Why the open could not make SapRfc.ini in the working directory `directory` and so never
+// asked the library (which wrote no trace then): the reason of Error 1011 (Failure::reason,
+// which the strict mode appends) and, in every mode, of the console line of a failed open in
+// a trial from a console ('@'). "the working directory D cannot be written: Dev_Rfc.Trc and
+// SapRfc.ini cannot be made there" when the system refuses to write there (no permission, a
+// read-only drive), otherwise "SapRfc.ini cannot be made in the working directory D: " and
+// why.
 std::string working_directory_unwritable(std::string_view directory);
 std::string library_config_not_made(std::string_view directory, std::string_view why);
 
-// Trace diagnosis: what is appended to a transaction check's error text.
-std::string trace_file_missing();                          // " - Look for Trace-File"
-std::string trace_without_error();                         // " - Please Check Trace-File !"
-std::string trace_error_text(std::string_view error_text);  // " - " + text
+// Trace diagnosis: what the trace tells, and how a transaction check's error text carries
+// it (in every mode).
+std::string trace_file_missing();                              // "Look for Trace-File"
+std::string trace_without_error();                             // "Please Check Trace-File !"
+std::string trace_appended(std::string_view trace_finding);    // " - " + finding
 
 // Global sensor listing.
 std::string item_profile_missing(std::string_view file_name);       // 1024

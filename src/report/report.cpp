@@ -144,15 +144,15 @@ std::string Report::failure_text(const Failure& failure) const {
   return failure.message + " - " + failure.reason;
 }
 
-int Report::report_failure(const Failure& failure) {
-  if (failure.unreadable_file) tell_unreadable_file(failure.reason);
+int Report::report_failure(const Failure& failure, bool console_echo) {
+  if (failure.unreadable_file) tell_unreadable_file(failure.reason, console_echo);
   set_error_document(failure_text(failure));
   print_document();
   return kFailureExitCode;
 }
 
-void Report::tell_unreadable_file(std::string_view reason, bool on_console) {
-  if (on_console) print_console("* " + std::string(reason) + "\n");
+void Report::tell_unreadable_file(std::string_view reason, bool console_echo) {
+  if (console_echo || strict_prtg_) print_console("* " + std::string(reason) + "\n");
   output_.trace_error(kTraceWriter, kUnreadableFileKey, reason);
 }
 

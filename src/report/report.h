@@ -97,16 +97,16 @@ class Report {
   std::string failure_text(const Failure& failure) const;
 
   // Replaces the document by the error document with the failure's text and prints it. The
-  // reason of a file that cannot be read at all is told besides (tell_unreadable_file).
-  // Returns kFailureExitCode, for the run to end with.
-  int report_failure(const Failure& failure);
+  // reason of a file that cannot be read at all is told besides (tell_unreadable_file, with
+  // the run's `console_echo`). Returns kFailureExitCode, for the run to end with.
+  int report_failure(const Failure& failure, bool console_echo);
 
   // Tells why a file cannot be read at all (Failure::unreadable_file), where the documented
-  // message does not say it: as an error block in the trace file, and with `on_console` as
-  // the console line "* " + reason. An item run, which shows no message for a system, tells
-  // it so too, but on the console only where a console line cannot land inside the document
-  // PRTG reads (a trial from a console, or the strict PRTG mode's standard error).
-  void tell_unreadable_file(std::string_view reason, bool on_console = true);
+  // message does not say it: as an error block in the trace file in every mode, and as the
+  // console line "* " + reason only where it cannot land in what PRTG reads: in a trial from
+  // a console (`console_echo`, the marks # @ $ %) or in the strict PRTG mode, whose console
+  // lines go to standard error. A line before the document would make PRTG fail to read it.
+  void tell_unreadable_file(std::string_view reason, bool console_echo);
 
   // Console lines: what the sensor prints besides its result document (the progress lines
   // of a trial from a console, the SapRfc.Ini line of a per-destination file, the RFC error

@@ -1,11 +1,14 @@
 // The four times of a system's check, and where they go as soon as each is measured.
 //
 // The transaction check reports the first two, when its call succeeded; the run the other
-// two, after the close. The single run's times become the channels of its document
+// two, after the close, and in the strict PRTG mode the first two of an item run's failed
+// system too, as it measured them up to the failure. The single run's times become the
+// channels of its document
 // (ChannelReport), the item run reports only its item, at once (ItemReport): what a time
 // becomes is decided here, for all four in one place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +20,8 @@ namespace kolvameno {
 
 // In the order they are measured.
 enum class Measurement { RfcOpen, Processing, RfcClose, Response };
+inline constexpr std::array<Measurement, 4> kMeasurements = {
+    Measurement::RfcOpen, Measurement::Processing, Measurement::RfcClose, Measurement::Response};
 
 // The channel label of a measurement ("RFC-Open Time", "Processing Time", "RFC-Close
 // Time", "Response Time"), which is also the item name that selects it.

@@ -29,6 +29,16 @@ void extend_with_blanks(std::string& text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
 }
 
+// Whether `code` (an errno) is the system's refusal to write: no permission, or a read-only
+// file system.
+bool refuses_writing(int code) {
+  if (code == EACCES || code == EPERM) return true;
+#ifdef EROFS
+  if (code == EROFS) return true;
+#endif
+  return false;
+}
+
 // Whether the per-destination file of `destination` is "SapRfc.ini" itself (the
 // destination INI, in any case, as Windows finds file names): it is then already in place.
 bool is_library_config(const std::string& destination) {
@@ -39,18 +49,24 @@ bool is_library_config(const std::string& destination) {
 // most kDestinationFileLimit bytes. The copy is written beside it and moved into place in
 // one step, so that the libraries of other checks in the same working directory never read
 // it half written; a copy that cannot be made in full (a full disk) leaves "SapRfc.ini" as it
-// was. Returns why it could not be made, as the strict mode's Error 1011 appends it; empty
-// when it was.
+// was. Returns why it could not be made (the reason of Error 1011); empty when it was.
 std::string copy_to_library_config(std::FILE* source, const std::string& destination) {
   const std::string directory = platform::working_directory();
-  const std::optional<std::string> path = platform::native_path(kSapRfcIniName);
-  if (!path) return msg::working_directory_unwritable(directory);
-  platform::FileReplacement target(*path);
-  // No file can be made beside SapRfc.ini: nor can the library's trace be.
-  if (target.file() == nullptr) return msg::working_directory_unwritable(directory);
   const auto not_made = [&directory](std::string_view why) {
     return msg::library_config_not_made(directory, why);
   };
+  const std::optional<std::string> path = platform::native_path(kSapRfcIniName);
+  if (!path) return not_made("its path cannot be mapped");
+  platform::FileReplacement target(*path);
+  if (target.file() == nullptr) {
+    // What the creation of the file beside SapRfc.ini failed with (FileReplacement leaves
+    // errno so). Only a refusal to write says that the working directory cannot be written,
+    // and so that the library's trace cannot be made there either; anything else (no room,
+    // no file handle left) is told in the system's words.
+    const int code = errno;
+    if (refuses_writing(code)) return msg::working_directory_unwritable(directory);
+    return not_made(std::strerror(code));
+  }
   const std::string source_name = kDestinationFilePrefix + destination;
   char buffer[4096];
   std::uint64_t copied = 0;

@@ -18,8 +18,10 @@ namespace kolvameno {
 // as one that cannot be opened does.
 
 // What an open gives: the connection, 0 for none. When the open failed before it asked the
-// library (SapRfc.ini could not be made), `failure` says why, as the strict mode's Error 1011
-// appends it (" - ..."); the library's failures are told by its last error and trace.
+// library (SapRfc.ini could not be made), `failure` says why: the reason of Error 1011
+// (Failure::reason, which the strict mode appends) and, in every mode, of the console line
+// of a failed open in a trial from a console ('@'). The library's failures are told by its
+// last error and trace.
 struct OpenOutcome {
   RfcHandle handle = 0;
   std::string failure;

@@ -1,7 +1,5 @@
 #include "rfc/trace_diagnosis.h"
 
-#include <algorithm>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -9,7 +7,7 @@
 #include "base/platform/process_id.h"
 #include "config/line_pieces.h"
 #include "report/messages.h"
-#include "rfc32.h"
+#include "rfc/error_report.h"
 
 namespace kolvameno {
 
@@ -83,25 +81,24 @@ std::optional<std::string> trace_error_text() {
   return error_text;
 }
 
+// What the trace tells in words, when it holds no error text of this check too.
+std::string trace_finding(const std::optional<std::string>& error_text) {
+  if (!error_text) return msg::trace_file_missing();
+  return error_text->empty() ? msg::trace_without_error() : *error_text;
+}
+
 }  // namespace
 
-std::string diagnose_trace() {
-  const std::optional<std::string> error_text = trace_error_text();
-  if (!error_text) return msg::trace_file_missing();
-  return error_text->empty() ? msg::trace_without_error() : msg::trace_error_text(*error_text);
-}
+std::string diagnose_trace() { return msg::trace_appended(trace_finding(trace_error_text())); }
 
 std::string diagnose_open_failure() {
   const std::optional<std::string> error_text = trace_error_text();
-  if (error_text && !error_text->empty()) return msg::trace_error_text(*error_text);
+  if (error_text && !error_text->empty()) return *error_text;
   // No block of this process could be read: the library's last error tells what failed (and
   // that its trace could not be written).
-  RfcErrorInfo last{};
-  RfcLastError(&last);
-  const char* end = std::find(std::begin(last.message), std::end(last.message), '\0');
-  const std::string_view message(last.message, static_cast<std::size_t>(end - last.message));
-  if (!message.empty()) return msg::trace_error_text(message);
-  return error_text ? msg::trace_without_error() : msg::trace_file_missing();
+  std::string message = rfc_last_error().message;
+  if (!message.empty()) return message;
+  return trace_finding(error_text);
 }
 
 }  // namespace kolvameno

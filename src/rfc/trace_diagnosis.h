@@ -22,10 +22,11 @@ inline constexpr std::uint64_t kTraceTailBytes = 1u << 20;
 // of this process count: the trace is shared by every check in the working directory.
 std::string diagnose_trace();
 
-// What the strict mode appends to Error 1011 when the library was asked to open: the trace's
-// error text as diagnose_trace() finds it; when the trace holds none of this check (it
-// could not be written), " - " and the message of the library's last error, which then says
-// so; diagnose_trace()'s own words when there is neither.
+// Why an open that asked the library failed, the reason of Error 1011 (Failure::reason,
+// which the strict mode appends after " - "): the trace's error text as diagnose_trace()
+// finds it; when the trace holds none of this check (it could not be written), the message
+// of the library's last error, which then says so; diagnose_trace()'s own words ("Look for
+// Trace-File", "Please Check Trace-File !") when there is neither.
 std::string diagnose_open_failure();
 
 }  // namespace kolvameno

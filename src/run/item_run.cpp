@@ -29,6 +29,7 @@ struct ItemCounts {
 // What the run keeps from one system to the next.
 struct ItemRun {
   Report& report;
+  CheckObserver& observer;
   const PasswordKey& password_key;
   DisplayNameMode display_name_mode;
   CallStructures structures;  // installed at the first check, kept for the later ones
@@ -83,8 +84,8 @@ std::string display_name(DisplayNameMode mode, const std::string& entry,
   return entry;
 }
 
-const char* state_of(bool failed, bool run_ok, bool item_found) {
-  if (failed || !run_ok) return "Rfc Failure";
+const char* state_of(bool failed, bool item_found) {
+  if (failed) return "Rfc Failure";
   if (!item_found) return "Not Found";
   return "Processed";
 }
@@ -94,7 +95,7 @@ const char* state_of(bool failed, bool run_ok, bool item_found) {
 std::string failure_message(const MaybeFailure& profile_failure, const SystemResult& result,
                             const SystemProfile& profile, const Report& report) {
   if (profile_failure) return report.failure_text(*profile_failure);
-  if (!result.opened) return open_failure_message(result, profile, report);
+  if (!result.opened) return report.failure_text(open_failure_message(result, profile));
   if (result.check) return check_failure_message(*result.check);
   return {};
 }
@@ -127,10 +128,8 @@ void run_system(const std::string& entry, ItemRun& run) {
   const MaybeFailure profile_failure =
       read_system_profile(*file, kItemRunPieceWidth, entry, run.password_key, profile);
   file.reset();
-  bool failed = profile_failure.has_value();
-  if (failed && profile_failure->unreadable_file) {
-    run.report.tell_unreadable_file(profile_failure->reason,
-                                    state.console_echo || run.report.strict_prtg());
+  if (profile_failure && profile_failure->unreadable_file) {
+    run.report.tell_unreadable_file(profile_failure->reason, state.console_echo);
   }
 
   const std::string display = display_name(run.display_name_mode, entry, profile);
@@ -140,19 +139,18 @@ void run_system(const std::string& entry, ItemRun& run) {
                    ", " + profile.destination + ", " + profile.sysnr + ", " + profile.client;
   }
 
-  // The open is made even for a profile that failed its tests; the system counts as failed
-  // either way, but is not checked.
+  // The open is made even for a profile that failed its tests; the system is not checked,
+  // so its result is never "OK": it counts as failed, as one whose open or check failed.
   SystemSteps steps;
-  steps.check_allowed = !failed;
+  steps.check_allowed = !profile_failure;
   steps.item_run = true;
   ItemReport item(run.report, state.item_name, display);
   const SystemResult result = check_system(profile, steps, run.report, run.structures, item);
-  if (!result.opened || (result.check && !result.check->ok())) failed = true;
-  const bool rfc_failure = failed || !result.ok();
-  if (rfc_failure) item.mark_failed();
+  const bool failed = !result.ok();
+  if (failed) item.mark_failed();
   // Close and response times are reported for failed systems too.
   add_closing_times(result, item);
-  if (rfc_failure && run.report.strict_prtg()) {
+  if (failed && run.report.strict_prtg()) {
     add_times_of_failed_check(result, item);
     // Read now: the trace's last block is this system's.
     if (run.first_failure.empty()) {
@@ -162,7 +160,7 @@ void run_system(const std::string& entry, ItemRun& run) {
   }
   const bool item_found = item.item_found();
 
-  if (!failed && result.ok() && item_found) {
+  if (!failed && item_found) {
     ++counts.processed;
   } else {
     ++counts.failed;
@@ -170,16 +168,18 @@ void run_system(const std::string& entry, ItemRun& run) {
 
   if (state.console_echo) {
     run.report.print_console("\n" + console_line +
-                             " State=" + state_of(failed, result.ok(), item_found) + "\n");
+                             " State=" + state_of(failed, item_found) + "\n");
     run.report.flush();
   }
+  run.observer.system_checked(entry, profile_failure, result);
 }
 
 // The summary and the document's end; the exit code. In the strict PRTG mode the summary
 // tells the first failure, and a run in which systems failed and none was processed ends
 // its document with an error, exit code 2: PRTG shows the sensor down, not green.
-int end_item_run(Report& report, const ItemRun& run) {
+int end_item_run(const ItemRun& run) {
   const RunState& state = run_state();
+  Report& report = run.report;
   const ItemCounts& counts = run.counts;
   std::string summary = "(***) " + state.item_name +
                         ": NoSystems=" + std::to_string(counts.systems) +
@@ -209,17 +209,18 @@ int end_item_run(Report& report, const ItemRun& run) {
 
 }  // namespace
 
-int run_items(const SystemListing& listing, const Settings& settings, ReportOutput& output) {
+int run_items(const SystemListing& listing, const Settings& settings, ReportOutput& output,
+              CheckObserver& observer) {
   RunState& state = run_state();
   take_parameter_text(state);
   Report report(report_style_of(state, settings), output);
   // The strict PRTG mode does not check systems for an item no system can report: a sensor
   // without channels that PRTG would show green.
   if (report.strict_prtg() && !measurement_named(state.item_name)) {
-    return report.report_failure(Failure{msg::unknown_item(state.item_name)});
+    return report.report_failure(Failure{msg::unknown_item(state.item_name)}, state.console_echo);
   }
   print_preamble(report);
-  ItemRun run{report, settings.password_key, listing.display_name_mode, {}, {}, {}};
+  ItemRun run{report, observer, settings.password_key, listing.display_name_mode, {}, {}, {}};
   // The entries are taken by moving through the list: each system costs the same, however
   // long the list is. A last entry without its '#' is still an entry.
   const std::string& systems = listing.systems;
@@ -230,7 +231,7 @@ int run_items(const SystemListing& listing, const Settings& settings, ReportOutp
     run_system(systems.substr(position, end - position), run);
     position = end + 1;
   }
-  return end_item_run(report, run);
+  return end_item_run(run);
 }
 
 }  // namespace kolvameno

@@ -4,6 +4,7 @@
 #include "config/sensor_listing.h"
 #include "config/settings.h"
 #include "report/report_output.h"
+#include "run/check_observer.h"
 
 namespace kolvameno {
 
@@ -14,7 +15,9 @@ namespace kolvameno {
 // empty or name no profile are only counted as taken), open, check, close, and the item's
 // channel printed as soon as it is formed, for failed systems too where the item is a time
 // the run measures itself. Ends with the summary "(***) item: NoSystems=..., Processed=...,
-// Failed=..." and returns exit code 0, however many systems failed.
-int run_items(const SystemListing& listing, const Settings& settings, ReportOutput& output);
+// Failed=..." and returns exit code 0, however many systems failed. `observer` hears of each
+// system checked (CheckObserver::system_checked); it changes nothing the run does.
+int run_items(const SystemListing& listing, const Settings& settings, ReportOutput& output,
+              CheckObserver& observer);
 
 }  // namespace kolvameno

@@ -66,9 +66,12 @@ int run_single_system(SystemProfile& profile, const Settings& settings, ReportOu
   const SystemResult result = check_system(profile, steps, report, structures, times);
   if (seen != nullptr) *seen = result;
   if (!result.opened) {
-    return report.report_failure(Failure{open_failure_message(result, profile, report)});
+    return report.report_failure(open_failure_message(result, profile), state.console_echo);
   }
-  if (!result.ok()) return report.report_failure(Failure{check_failure_message(*result.check)});
+  if (!result.ok()) {
+    return report.report_failure(Failure{check_failure_message(*result.check)},
+                                 state.console_echo);
+  }
 
   add_closing_times(result, times);
   report.end_document();

@@ -43,21 +43,33 @@ void take_listing(const SystemListing& listing, RunState& state) {
 }
 
 // The error document of a failure found before a run began, in the settings' output mode
-// (no channel is selected in an error document).
+// (no channel is selected in an error document), with the console lines of the command line
+// as read by then.
 int report_failure(const Failure& failure, const Settings& settings, ReportOutput& output) {
   Report report(ReportStyle{settings.output_mode, std::nullopt, settings.strict}, output);
-  return report.report_failure(failure);
+  return report.report_failure(failure, run_state().console_echo);
+}
+
+// What the command line asked for, for a trial.
+AskedCheck asked_check(const RunState& state) {
+  AskedCheck check;
+  check.profile_name = state.profile_name;
+  check.item_run = state.item_mode;
+  check.global_listing = state.profile_name == kGlobalListingName;
+  check.console_echo = state.console_echo;
+  return check;
 }
 
 // A check without a trial.
 class NoObserver final : public CheckObserver {
  public:
+  void command_line_read(const AskedCheck&) override {}
   void settings_read(const Settings&, const MaybeFailure&) override {}
   void profile_located(const ProfileRequest&, const LocatedProfile&,
                        const MaybeFailure&) override {}
   void system_profile_read(const SystemProfile&, const MaybeFailure&) override {}
   void listing_read(const SystemListing&, const MaybeFailure&) override {}
-  void system_checked(const SystemResult&) override {}
+  void system_checked(const std::string&, const MaybeFailure&, const SystemResult&) override {}
 };
 
 }  // namespace
@@ -131,19 +143,18 @@ int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
   NoObserver no_observer;
   CheckObserver& seen = observer != nullptr ? *observer : no_observer;
 
-  // The settings are read only when there is an argument, so that the program name alone
-  // always gives Error 1001, whatever the settings file holds. A file that fails is
-  // reported in the strict mode it asks for.
+  // The command line comes first: the program name alone always gives Error 1001, whatever
+  // the settings file holds (it is not read then), and a settings file that fails is
+  // reported with the console lines the marks ask for, in the strict mode it asks for.
   Settings settings;
-  if (!arguments.empty()) {
-    MaybeFailure failure = load_settings(settings);
-    seen.settings_read(settings, failure);
-    if (failure) return report_failure(*failure, settings, output);
-  }
   CommandLine command_line;
   if (MaybeFailure failure = read_command_line(arguments, command_line)) {
     return report_failure(*failure, settings, output);
   }
+  seen.command_line_read(asked_check(run_state()));
+  const MaybeFailure settings_failure = load_settings(settings);
+  seen.settings_read(settings, settings_failure);
+  if (settings_failure) return report_failure(*settings_failure, settings, output);
 
   RunState& state = run_state();
   // The errors of location, listing and profile are documents of the run's mode too.
@@ -165,7 +176,7 @@ int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
     if (failure) return report_failure(*failure, settings, output);
     SystemResult result;
     const int exit_code = run_single_system(system, settings, output, &result);
-    seen.system_checked(result);
+    seen.system_checked(state.profile_name, std::nullopt, result);
     return exit_code;
   }
   // The listing is read from the file as the profile location opened it.
@@ -175,7 +186,7 @@ int run_sensor(const std::vector<std::string>& arguments, ReportOutput& output,
   seen.listing_read(listing, failure);
   if (failure) return report_failure(*failure, settings, output);
   take_listing(listing, state);
-  return run_items(listing, settings, output);
+  return run_items(listing, settings, output, seen);
 }
 
 }  // namespace kolvameno

@@ -33,8 +33,8 @@ ProfileRequest profile_request(const RunState& state, const CommandLine& command
                                OutputMode output_mode);
 
 // The whole sensor: the program's own options (run/program_options.h: the version or the
-// help, exit code 0), or a check: the installation settings (read once, only when there is
-// an argument, so that the program name alone always gives Error 1001), the command line,
+// help, exit code 0), or a check: the command line, the installation settings (read once,
+// only when there is an argument, so that the program name alone always gives Error 1001),
 // the profile located, then the single-system run or the item run, handed the settings.
 // What it prints goes to `output`; every failure prints its error document. `observer`, when
 // given, hears what each step found. Returns the exit code: 0, or 2 after an error document

@@ -22,14 +22,13 @@ SystemProfile with_overrides(const SystemProfile& profile, const RunState& state
 }
 
 // The console line of a failed open in a trial from a console: when the open failed before it
-// asked the library (`failure`, " - " and the reason), the sensor's own words; otherwise the
-// library's, so that a wrong password, an unreachable host and an SDK that cannot be loaded
-// read apart.
+// asked the library (`failure`), the sensor's own words; otherwise the library's, so that a
+// wrong password, an unreachable host and an SDK that cannot be loaded read apart.
 void print_open_failure(Report& report, const SystemProfile& profile,
                         const std::string& failure) {
   std::string why;
   if (!failure.empty()) {
-    why = failure.rfind(" - ", 0) == 0 ? failure.substr(3) : failure;
+    why = failure;
   } else {
     const RfcErrorText error = rfc_last_error();
     why = error.key.empty() && error.message.empty()
@@ -65,9 +64,10 @@ SystemResult check_system(SystemProfile& profile, const SystemSteps& steps, Repo
     print_open_failure(report, profile, result.open_failure);
   }
 
+  result.transaction_code = transaction_code(state);
   if (result.opened && steps.check_allowed) {
     CheckRequest request;
-    request.transaction_code = transaction_code(state);
+    request.transaction_code = result.transaction_code;
     request.start = has_start_option(state);
     request.console_echo = state.console_echo;
     request.start_clock = result.start_clock;
@@ -87,13 +87,9 @@ void add_closing_times(const SystemResult& result, TimeReport& times) {
   times.add_time(Measurement::Response, platform::elapsed_ms() - result.start_clock);
 }
 
-std::string open_failure_message(const SystemResult& result, const SystemProfile& profile,
-                                 const Report& report) {
-  std::string message = msg::rfc_open_failed(profile.destination);
-  if (report.strict_prtg()) {
-    message += result.open_failure.empty() ? diagnose_open_failure() : result.open_failure;
-  }
-  return message;
+Failure open_failure_message(const SystemResult& result, const SystemProfile& profile) {
+  return Failure{msg::rfc_open_failed(profile.destination),
+                 result.open_failure.empty() ? diagnose_open_failure() : result.open_failure};
 }
 
 std::string check_failure_message(const CheckResult& check) {

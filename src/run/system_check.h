@@ -27,6 +27,7 @@ struct SystemSteps {
 struct SystemResult {
   bool opened = false;               // the open returned a connection
   std::string open_failure;          // why the open failed before it asked the library
+  std::string transaction_code;      // what the parameter text names, checked or not
   std::optional<CheckResult> check;  // when the transaction was checked
   std::int32_t start_clock = 0;      // before the RFC environment was installed
   std::int32_t open_clock = 0;       // as soon as the open returned
@@ -50,11 +51,11 @@ SystemResult check_system(SystemProfile& profile, const SystemSteps& steps, Repo
 // response time, read once the close time is given: from the start clock to there.
 void add_closing_times(const SystemResult& result, TimeReport& times);
 
-// What a failed open says: Error 1011 for the profile's destination, in the strict PRTG
-// mode of `report` completed by its reason: why the open could not ask the library
-// (`result`'s open_failure), or the library's last error as its trace names it.
-std::string open_failure_message(const SystemResult& result, const SystemProfile& profile,
-                                 const Report& report);
+// What a failed open says: Error 1011 for the profile's destination, with its reason (which
+// the strict PRTG mode shows, Report::failure_text): why the open could not ask the library
+// (`result`'s open_failure), or the library's last error as its trace names it
+// (diagnose_open_failure).
+Failure open_failure_message(const SystemResult& result, const SystemProfile& profile);
 
 // What a failed check says: its error text (Errors 1012 to 1015) and the trace diagnosis.
 std::string check_failure_message(const CheckResult& check);

@@ -185,11 +185,11 @@ TEST_F(ProfileFile, Verdicts) {
       {"UTF-8 with a byte-order mark before the shortest first field",
        std::string(kvtest::kUtf8Mark) + "Extcompany.: AC\n" + lines_except("Extcompany.:"), kOk,
        ""},
-      {"UTF-16", kvtest::in_utf16(complete()), k1003, utf16_reason.c_str(), true},
-      {"UTF-16 big-endian", kvtest::in_utf16(complete(), kvtest::Utf16::BigEndian), k1003,
+      {"UTF-16", kvtest::in_utf16(complete()), k1006, utf16_reason.c_str(), true},
+      {"UTF-16 big-endian", kvtest::in_utf16(complete(), kvtest::Utf16::BigEndian), k1006,
        utf16_reason.c_str(), true},
       {"UTF-16 without a mark",
-       kvtest::in_utf16(complete(), kvtest::Utf16::LittleEndianWithoutMark), k1003,
+       kvtest::in_utf16(complete(), kvtest::Utf16::LittleEndianWithoutMark), k1006,
        utf16_reason.c_str(), true},
   };
   for (const VerdictCase& c : cases) {

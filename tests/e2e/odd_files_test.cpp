@@ -349,8 +349,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddFiles, ::testing::ValuesIn(odd_cases()),
 // Files as Windows editors save them. Notepad's "UTF-8" puts a byte-order mark in front,
 // which every program skips: a file refused for it before now reads. Its "Unicode" is
 // UTF-16, which nothing can read: such a file is refused, the documented message as it
-// always was and the reason told besides, on the console and in the trace file (in the
-// strict PRTG mode in the document's text too).
+// always was and the reason told besides in the trace file (in the strict PRTG mode in the
+// document's text and on standard error too). A console line before the document would make
+// PRTG fail to read it: the default mode prints none without a mark of a trial.
 enum class Saving {
   AsWritten,
   Utf8Mark,  // a UTF-8 byte-order mark in front
@@ -431,7 +432,7 @@ std::vector<SavedCase> saved_cases() {
   const auto told = [&refusal](const std::string& file) { return "* " + refusal(file) + "\n"; };
   const std::string open_failed = error_document("Error 1011: RFC-Open for PRD failed !");
   const std::string no_profile = "Error 1002: Profile SAP1.P00 is missing...";
-  const std::string bad_profile = "Error 1003: Invalid Parameter(s) at SAP1.P00 found...";
+  const std::string bad_profile = "Error 1006: Username in Profile SAP1.P00 is missing...";
 
   return {
       // A byte-order mark is skipped in every file that the programs read.
@@ -455,7 +456,7 @@ std::vector<SavedCase> saved_cases() {
        "", via_path_file("D:\\PRTG \t\r\n")},
       // Saved as UTF-16: refused, with the message its reading meets first.
       {"ProfileInUtf16", profile, Saving::Utf16, check, 2,
-       told("SAP1.P00") + error_document(bad_profile), refusal("SAP1.P00"), {}},
+       error_document(bad_profile), refusal("SAP1.P00"), {}},
       // A listed profile is told of in the trace only: a console line would land inside the
       // document of the item run.
       {"ListedProfileInUtf16", profile, Saving::Utf16, item, 0,
@@ -463,16 +464,21 @@ std::vector<SavedCase> saved_cases() {
            kvtest::item_summary("Response Time", 1, 0, 1),
        refusal("SAP1.P00"), {}},
       {"ItemProfileInUtf16", item_profile, Saving::Utf16, item, 2,
-       told("Dravilon.Prf") + error_document("Error 1025: Global Server Listing missing..."),
+       error_document("Error 1025: Global Server Listing missing..."),
        refusal("Dravilon.Prf"), {}},
       {"GlobalListingInUtf16", global_listing, Saving::Utf16, global, 2,
-       told("SAP Dravilon.Gbl") + error_document("Error 1030: Global Sensor STORE not found..."),
+       error_document("Error 1030: Global Sensor STORE not found..."),
        refusal("SAP Dravilon.Gbl"), {}},
       {"PathFileInUtf16", path_file, Saving::Utf16, check, 2,
-       told("C:\\PRTG_Path.Txt") + error_document(no_profile), refusal("C:\\PRTG_Path.Txt"),
+       error_document(no_profile), refusal("C:\\PRTG_Path.Txt"),
        via_path_file("D:\\PRTG\r\n")},
       // A settings file that cannot be read asks for no strict mode: no twin.
       {"SettingsInUtf16", settings, Saving::Utf16, check, 2,
+       error_document("Error 1090: Settings-File Kolvameno.cfg cannot be read..."),
+       refusal("Kolvameno.cfg"), SavedSetup().with_settings("OutputMode=EXEXML\n").without_twin()},
+      // A trial from a console (a mark) gets the console line, also for the settings file,
+      // which is read once the command line has told that the run is a trial.
+      {"SettingsInUtf16InATrial", settings, Saving::Utf16, {"SAP1", "TRANID=SU01#"}, 2,
        told("Kolvameno.cfg") +
            error_document("Error 1090: Settings-File Kolvameno.cfg cannot be read..."),
        refusal("Kolvameno.cfg"), SavedSetup().with_settings("OutputMode=EXEXML\n").without_twin()},

@@ -326,6 +326,41 @@ TEST_F(ProfileToolTry, AFailedLogonWithTheLibrarysReason) {
   }
 }
 
+// An open that fails before it asks the library (SapRfc.ini cannot be made) says why.
+TEST_F(ProfileToolTry, ALogonThatNeverReachedTheLibrarySaysWhy) {
+  write_profile();
+  install_.write_file("SapRfc.PRD", destination_file());
+  fs::create_directory(install_.work() / "SapRfc.ini");
+  const auto lines = trial({"SAP1", "TRANID=SU01"}, 1);
+  EXPECT_TRUE(ends_with(starting(lines, "Logon: failed after "),
+                        ": a directory of that name is in the way"))
+      << output_;
+  EXPECT_NE(starting(lines, "Logon: failed after ").find(" ms: SapRfc.ini cannot be made in the "
+                                                         "working directory "),
+            std::string::npos)
+      << output_;
+}
+
+// An item run ends with exit code 0 however many of its systems failed; the trial shows each
+// system's steps under its name and fails when any of them failed, naming it.
+TEST_F(ProfileToolTry, AnItemRunWithAFailingSystemFailsNamingIt) {
+  write_profile("Wr0ng-Pw!");
+  const std::string directory(kSensorProfile, std::string(kSensorProfile).rfind('\\') + 1);
+  install_.write_file(directory + "BAD.P00", *install_.read_file(kSensorProfile));
+  write_profile();
+  install_.write_file(directory + "Dravilon.Prf", "# Gsng: (any key)   SAP1.P00#BAD.P00#\r\n");
+  const auto lines = trial({"SAP1", "ITEM=Response:Time,TRANID=SU01"}, 1);
+  for (const char* line : {"System SAP1.P00:", "System BAD.P00:",
+                           "Standard output of the check (exit code 0):",
+                           "The check failed: 1 of 2 systems checked failed: BAD.P00"}) {
+    EXPECT_TRUE(has(lines, line)) << line << " in:\n" << output_;
+  }
+  const auto bad = std::find(lines.begin(), lines.end(), "System BAD.P00:");
+  ASSERT_NE(bad, lines.end()) << output_;
+  EXPECT_EQ(std::next(bad)->rfind("  Logon: failed after ", 0), 0u) << output_;
+  EXPECT_EQ(starting(lines, "  Call of SU01: done in ").empty(), false) << output_;
+}
+
 // The per-destination file lies in the working directory, not beside the sensor, where every
 // other file goes; and with one in place, PRTG reads the result only in strict mode.
 TEST_F(ProfileToolTry, APerDestinationFileBesideTheSensorOnlyAndOneInPlace) {

@@ -89,7 +89,7 @@ TEST(Report, ErrorDocumentFromTheDocumentItself) {
 TEST(Report, AFailureReplacesTheDocumentPrintsItAndGivesExitCodeTwo) {
   CapturedReport captured(ReportStyle{OutputMode::Ferrask, 1});
   captured.report.append_document("text");
-  EXPECT_EQ(captured.report.report_failure(Failure{"Error 1002: Profile X is missing..."}),
+  EXPECT_EQ(captured.report.report_failure(Failure{"Error 1002: Profile X is missing..."}, false),
             kFailureExitCode);
   EXPECT_EQ(captured.output.out,
             "<Prtg>\n<Error>1</Error>\n<Text>Error 1002: Profile X is missing...</Text>\n"
@@ -98,12 +98,15 @@ TEST(Report, AFailureReplacesTheDocumentPrintsItAndGivesExitCodeTwo) {
 }
 
 // A failure's reason: in the strict PRTG mode the text carries it; otherwise the documented
-// message stays as it is, and only a file that cannot be read at all is told of besides, on
-// the console and in the trace file.
+// message stays as it is, and only a file that cannot be read at all is told of besides: in
+// the trace file in every mode, and on the console only in a trial from a console or in the
+// strict PRTG mode (on standard error), where the line cannot land before the document PRTG
+// reads.
 TEST(Report, AFailuresReasonIsToldAsTheModeAllows) {
   struct Case {
     const char* what;
     bool strict;
+    bool console_echo;
     Failure failure;
     const char* text;     // of the error document
     const char* console;  // where the mode prints console lines
@@ -112,28 +115,37 @@ TEST(Report, AFailuresReasonIsToldAsTheModeAllows) {
   const Failure short_field{"Error 1003: Invalid Parameter(s) at SAP1.P00 found...",
                             "Client.....: has 2 characters, at least 3 needed (line 3)"};
   const Failure utf16 = Failure::unreadable(
-      "Error 1003: Invalid Parameter(s) at SAP1.P00 found...",
+      "Error 1006: Username in Profile SAP1.P00 is missing...",
       "SAP1.P00 is saved as UTF-16; save it as ANSI");
+  const char* utf16_line = "* SAP1.P00 is saved as UTF-16; save it as ANSI\n";
+  const char* utf16_traced =
+      "Kolvameno | UNREADABLE_FILE | SAP1.P00 is saved as UTF-16; save it as ANSI";
   const Case cases[] = {
-      {"a line's reason, default mode", false, short_field,
+      {"a line's reason, default mode", false, false, short_field,
        "Error 1003: Invalid Parameter(s) at SAP1.P00 found...", "", ""},
-      {"a line's reason, strict mode", true, short_field,
+      {"a line's reason, default mode, trial", false, true, short_field,
+       "Error 1003: Invalid Parameter(s) at SAP1.P00 found...", "", ""},
+      {"a line's reason, strict mode", true, false, short_field,
        "Error 1003: Invalid Parameter(s) at SAP1.P00 found... - Client.....: has 2 characters, "
        "at least 3 needed (line 3)",
        "", ""},
-      {"an unreadable file, default mode", false, utf16,
-       "Error 1003: Invalid Parameter(s) at SAP1.P00 found...",
-       "* SAP1.P00 is saved as UTF-16; save it as ANSI\n",
-       "Kolvameno | UNREADABLE_FILE | SAP1.P00 is saved as UTF-16; save it as ANSI"},
-      {"an unreadable file, strict mode", true, utf16,
-       "Error 1003: Invalid Parameter(s) at SAP1.P00 found... - SAP1.P00 is saved as UTF-16; "
+      {"an unreadable file, default mode", false, false, utf16,
+       "Error 1006: Username in Profile SAP1.P00 is missing...", "", utf16_traced},
+      {"an unreadable file, default mode, trial", false, true, utf16,
+       "Error 1006: Username in Profile SAP1.P00 is missing...", utf16_line, utf16_traced},
+      {"an unreadable file, strict mode", true, false, utf16,
+       "Error 1006: Username in Profile SAP1.P00 is missing... - SAP1.P00 is saved as UTF-16; "
        "save it as ANSI",
-       "* SAP1.P00 is saved as UTF-16; save it as ANSI\n",
-       "Kolvameno | UNREADABLE_FILE | SAP1.P00 is saved as UTF-16; save it as ANSI"},
+       utf16_line, utf16_traced},
+      {"an unreadable file, strict mode, trial", true, true, utf16,
+       "Error 1006: Username in Profile SAP1.P00 is missing... - SAP1.P00 is saved as UTF-16; "
+       "save it as ANSI",
+       utf16_line, utf16_traced},
   };
   for (const Case& c : cases) {
     CapturedReport captured(ReportStyle{OutputMode::ExeXml, std::nullopt, c.strict});
-    EXPECT_EQ(captured.report.report_failure(c.failure), kFailureExitCode) << c.what;
+    EXPECT_EQ(captured.report.report_failure(c.failure, c.console_echo), kFailureExitCode)
+        << c.what;
     const std::string document =
         "<Prtg>\n<Error>1</Error>\n<Text>" + std::string(c.text) + "</Text>\n</Prtg>\n";
     // The console line comes before the document, as the run prints it.
@@ -421,7 +433,7 @@ TEST(Report, TheStrictModeCompletesAFailuresTextWithItsReason) {
   EXPECT_EQ(strict.report.failure_text(with_reason),
             "Error 1002: Profile SAP1.P00 is missing... - looked in D:\\");
   EXPECT_EQ(strict.report.failure_text(without), without.message);
-  EXPECT_EQ(strict.report.report_failure(with_reason), kFailureExitCode);
+  EXPECT_EQ(strict.report.report_failure(with_reason, false), kFailureExitCode);
   EXPECT_EQ(strict.output.out,
             "<Prtg>\n<Error>1</Error>\n<Text>Error 1002: Profile SAP1.P00 is missing... - "
             "looked in D:\\</Text>\n</Prtg>\n");

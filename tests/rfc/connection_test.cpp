@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #endif
 
 #include "base/platform/files.h"
+#include "base/platform/process_id.h"
 #include "support/fake_rfc32.h"
 #include "support/captured_report.h"
 #include "support/full_profile.h"
@@ -211,11 +214,26 @@ TEST_F(ConnectionTest, LibraryConfigThatCannotBeWrittenGivesNoConnectionAndSaysW
   std::filesystem::create_directory("SapRfc.ini");
   const OpenOutcome outcome = open_connection(full_profile(), report_.report);
   EXPECT_EQ(outcome.handle, 0u);
-  EXPECT_EQ(outcome.failure, " - SapRfc.ini cannot be made in the working directory " +
+  EXPECT_EQ(outcome.failure, "SapRfc.ini cannot be made in the working directory " +
                                  platform::working_directory() +
                                  ": a directory of that name is in the way");
   EXPECT_TRUE(record().connect_strings.empty());
   EXPECT_TRUE(record().opens.empty());
+}
+
+// Only a refusal to write says the working directory cannot be written: a file beside
+// SapRfc.ini that cannot be made for another reason is named in the system's words. (Every
+// name the copy would try for it is taken here.)
+TEST_F(ConnectionTest, ALibraryConfigNotMadeForAnotherReasonSaysTheSystemsWords) {
+  kvtest::write_file("SapRfc.DEV", "DEST=DEV\n");
+  const std::string taken = "SapRfc.ini." + std::to_string(platform::process_id()) + "-";
+  for (int n = 1; n <= 1000; ++n) kvtest::write_file(taken + std::to_string(n) + ".tmp", "");
+  const OpenOutcome outcome = open_connection(full_profile(), report_.report);
+  EXPECT_EQ(outcome.handle, 0u);
+  EXPECT_EQ(outcome.failure, "SapRfc.ini cannot be made in the working directory " +
+                                 platform::working_directory() + ": " + std::strerror(EEXIST));
+  EXPECT_TRUE(record().connect_strings.empty());
+  EXPECT_FALSE(kvtest::file_exists("SapRfc.ini"));
 }
 
 #ifndef _WIN32
@@ -228,7 +246,7 @@ TEST_F(ConnectionTest, AWorkingDirectoryThatCannotBeWrittenIsNamed) {
   const OpenOutcome outcome = open_connection(full_profile(), report_.report);
   std::filesystem::permissions(work.path(), std::filesystem::perms::owner_all);
   EXPECT_EQ(outcome.handle, 0u);
-  EXPECT_EQ(outcome.failure, " - the working directory " + platform::working_directory() +
+  EXPECT_EQ(outcome.failure, "the working directory " + platform::working_directory() +
                                  " cannot be written: Dev_Rfc.Trc and SapRfc.ini cannot be "
                                  "made there");
   EXPECT_TRUE(record().connect_strings.empty());

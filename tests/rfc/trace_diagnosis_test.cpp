@@ -140,7 +140,7 @@ struct OpenFailureCase {
   const char* name;
   std::optional<std::string> file;  // nothing: no trace file
   const char* last_message;         // what RfcLastError gives
-  std::string appended;
+  std::string reason;               // of Error 1011, which the strict mode appends
 };
 
 class OpenFailureDiagnosis : public ::testing::TestWithParam<OpenFailureCase> {
@@ -154,22 +154,22 @@ TEST_P(OpenFailureDiagnosis, TheTraceOrElseTheLastError) {
   const OpenFailureCase& c = GetParam();
   if (c.file) kvtest::write_file(kTraceFileName, with_processes(*c.file));
   fake_rfc::script().last_message = std::string(c.last_message);
-  EXPECT_EQ(diagnose_open_failure(), c.appended);
+  EXPECT_EQ(diagnose_open_failure(), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenFailureDiagnosis,
     ::testing::Values(
         OpenFailureCase{"TheTracesText", block("{own}", "logon refused"), "the last error",
-                        " - logon refused"},
+                        "logon refused"},
         OpenFailureCase{"NoTrace", std::nullopt, "refused (Dev_Rfc.Trc cannot be written)",
-                        " - refused (Dev_Rfc.Trc cannot be written)"},
-        OpenFailureCase{"ABlockCutShort", "**** ERR", "refused", " - refused"},
+                        "refused (Dev_Rfc.Trc cannot be written)"},
+        OpenFailureCase{"ABlockCutShort", "**** ERR", "refused", "refused"},
         OpenFailureCase{"OnlyAnotherChecksBlock", block("{other}", "other"), "refused",
-                        " - refused"},
-        OpenFailureCase{"NoTraceAndNoLastError", std::nullopt, "", " - Look for Trace-File"},
+                        "refused"},
+        OpenFailureCase{"NoTraceAndNoLastError", std::nullopt, "", "Look for Trace-File"},
         OpenFailureCase{"AnEmptyTraceAndNoLastError", "", "",
-                        " - Please Check Trace-File !"}),
+                        "Please Check Trace-File !"}),
     [](const ::testing::TestParamInfo<OpenFailureCase>& param) { return param.param.name; });
 
 #ifndef _WIN32

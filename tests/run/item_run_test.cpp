@@ -66,6 +66,24 @@ std::string record_dump() {
   return dump;
 }
 
+// What a trial hears of the run: each system checked, in one line ("GOOD.P00 opened OK").
+class HeardSystems final : public CheckObserver {
+ public:
+  void command_line_read(const AskedCheck&) override {}
+  void settings_read(const Settings&, const MaybeFailure&) override {}
+  void profile_located(const ProfileRequest&, const LocatedProfile&,
+                       const MaybeFailure&) override {}
+  void system_profile_read(const SystemProfile&, const MaybeFailure&) override {}
+  void listing_read(const SystemListing&, const MaybeFailure&) override {}
+  void system_checked(const std::string& name, const MaybeFailure& profile_failure,
+                      const SystemResult& result) override {
+    heard.push_back(name + (profile_failure ? " (" + profile_failure->message + ")" : "") +
+                    (result.opened ? " opened" : " not opened") + (result.ok() ? " OK" : " ERR"));
+  }
+
+  std::vector<std::string> heard;
+};
+
 using kvtest::item_summary;
 using kvtest::kItemRunHead;
 using kvtest::xml_channel;
@@ -132,7 +150,7 @@ class ItemRunTest : public ::testing::Test {
     SystemListing listing;
     listing.systems = systems;
     listing.display_name_mode = mode;
-    EXPECT_EQ(run_items(listing, settings_, output_), exit_code);
+    EXPECT_EQ(run_items(listing, settings_, output_, observer_), exit_code);
     return kvtest::masked(output_.out + record_dump());
   }
 
@@ -147,6 +165,7 @@ class ItemRunTest : public ::testing::Test {
   kvtest::WorkDirectory work_;
   Settings settings_;
   kvtest::CapturedOutput output_;
+  HeardSystems observer_;
 };
 
 TEST_F(ItemRunTest, EachSystemTakesTheStepsItsOutcomeAllows) {
@@ -174,6 +193,12 @@ TEST_F(ItemRunTest, EachSystemTakesTheStepsItsOutcomeAllows) {
                 "open DWN gwhost=gw-down\nopen FAL gwhost=gw-fail\n"
                 "call MODE=N TCODE=SU01                \n"
                 "call MODE=N TCODE=SU01                \n");
+  // A trial hears of every system the run opened, each by its entry.
+  EXPECT_EQ(observer_.heard,
+            (std::vector<std::string>{
+                "GOOD.P00 opened OK",
+                "NOGW.P00 (Error 1003: Invalid Parameter(s) at NOGW.P00 found...) opened ERR",
+                "DOWN.P00 not opened ERR", "FAIL.P00 opened ERR"}));
 }
 
 struct ItemCase {

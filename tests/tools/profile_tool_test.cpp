@@ -394,7 +394,7 @@ TEST_F(ProfileTool, CheckReportsTheSensorsVerdict) {
   write("Wide.P00", kvtest::in_utf16("User.......: x1\r\n"));
   const Outcome wide = run({"check", path("Wide.P00")});
   EXPECT_EQ(wide.code, kExitFailed);
-  EXPECT_NE(wide.out.find("Error 1003: Invalid Parameter(s) at Wide.P00 found...\n"
+  EXPECT_NE(wide.out.find("Error 1006: Username in Profile Wide.P00 is missing...\n"
                           "Reason: Wide.P00 is saved as UTF-16; save it as ANSI\n"),
             std::string::npos)
       << wide.out;
