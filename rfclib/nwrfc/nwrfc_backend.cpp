@@ -6,6 +6,7 @@
 // error handler, on the caller's thread), a late close is given up.
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "rfclib/core/backend.h"
 #include "rfclib/core/error_texts.h"
@@ -30,8 +31,8 @@ constexpr CallLimits kSdkLimits{.text_exporting_only = true,
                                 .text_line_structures = true,
                                 .tables_without_lines = true};
 
-// The open, as the worker thread carries it out; left to run past its timeout, it closes the
-// connection it gets itself.
+// The open, as the worker thread carries it out. A connection it gets after its caller gave
+// up on it is closed: by the job, when it ends after it was abandoned, else by the caller.
 struct OpenJob {
   const Sdk* sdk = nullptr;
   std::unique_ptr<ParameterBlock> parameters;
@@ -59,6 +60,20 @@ struct CloseJob {
   int rc = -1;
   ErrorInfo error{};
 };
+
+// Closes `connection` on the library's thread, waiting for it at most `timeout_ms`: the job,
+// whose rc and error say how it went, or null when it was left.
+std::shared_ptr<const CloseJob> close_within(const Sdk& sdk, Connection* connection,
+                                             int timeout_ms) {
+  auto job = std::make_shared<CloseJob>();
+  job->sdk = &sdk;
+  job->connection = connection;
+  if (run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
+                  deadline_in(timeout_ms)) != Bounded::InTime) {
+    return nullptr;
+  }
+  return job;
+}
 
 // A connection the SDK opened. Once it is marked broken (the SDK closed it, or a job left to
 // run may still use it), nothing touches it again: RfcClose leaves it alone.
@@ -134,11 +149,7 @@ Answer SdkConnection::answer_of(const CallJob& job) {
 }
 
 void SdkConnection::log_off() {
-  auto job = std::make_shared<CloseJob>();
-  job->sdk = &sdk_;
-  job->connection = handle_;
-  if (run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
-                  deadline_in(call_timeout_ms_)) == Bounded::InTime) {
+  if (const auto job = close_within(sdk_, handle_, call_timeout_ms_)) {
     if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where("RfcClose")));
     return;
   }
@@ -185,8 +196,15 @@ std::shared_ptr<rfc32::Connection> NwRfcBackend::open(const OpenRequest& request
   for (NamedValue& parameter : *parameters) kolvameno::wipe(parameter.value);
 
   if (run_bounded([job] { job->run(); }, deadline) != Bounded::InTime) {
-    std::lock_guard<std::mutex> lock(job->mutex);
-    job->abandoned = true;
+    Connection* late = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(job->mutex);
+      job->abandoned = true;
+      // The open may have ended between the wait's end and now: then its connection is
+      // here, and the job no longer closes it.
+      std::swap(late, job->connection);
+    }
+    if (late != nullptr) close_within(sdk, late, timeouts.call_ms);
     record_failure(no_answer("the logon", deadline.timeout_ms, partner, where));
     return nullptr;
   }
