@@ -74,6 +74,10 @@ ErrorRecord no_answer(std::string_view what, int timeout_ms, const std::string& 
                                               std::string where);
 // A failure of the library's own work on an answer.
 [[gnu::cold]] ErrorRecord invalid_answer(std::string problem, std::string where);
+// A step the library could not carry out itself: `step` ("the logon", the function called,
+// "the logoff") failed for `reason` ("no thread for the SDK's call").
+[[gnu::cold]] ErrorRecord library_failure(std::string_view step, const std::string& reason,
+                                          std::string where);
 
 // The last error of a call that the system answered with a return code other than RFC_OK;
 // nothing for RFC_OK. `text` is the exception text for RFC_EXCEPTION and RFC_SYS_EXCEPTION,

@@ -100,10 +100,7 @@ void start_worker() {
 Bounded run_bounded(std::function<void()> job, const Deadline& deadline) {
   start_worker();
   Worker*& worker = current_worker();
-  if (worker == nullptr) {
-    job();
-    return Bounded::InTime;
-  }
+  if (worker == nullptr) return {Bounded::Failed, "no thread for the SDK's call"};
   Worker* const given = worker;
   std::unique_lock<std::mutex> lock(given->mutex);
   given->job = std::move(job);
@@ -111,14 +108,14 @@ Bounded run_bounded(std::function<void()> job, const Deadline& deadline) {
   given->has_job.store(true, std::memory_order_release);
   if (given->asleep) given->wake.notify_one();
   if (given->job_done.wait_until(lock, deadline.at, [given] { return given->done; }))
-    return Bounded::InTime;
+    return {Bounded::InTime, {}};
   given->abandoned = true;
   lock.unlock();
   worker = nullptr;
   // The thread left may hold what the process's orderly end waits for (the loader's lock,
   // while a load never ends).
   kolvameno::platform::end_abruptly_from_now_on();
-  return Bounded::Left;
+  return {Bounded::Left, {}};
 }
 
 }  // namespace rfc32::nwrfc

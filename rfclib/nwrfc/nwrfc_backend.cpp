@@ -61,18 +61,10 @@ struct CloseJob {
   ErrorInfo error{};
 };
 
-// Closes `connection` on the library's thread, waiting for it at most `timeout_ms`: the job,
-// whose rc and error say how it went, or null when it was left.
-std::shared_ptr<const CloseJob> close_within(const Sdk& sdk, Connection* connection,
-                                             int timeout_ms) {
-  auto job = std::make_shared<CloseJob>();
-  job->sdk = &sdk;
-  job->connection = connection;
-  if (run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
-                  deadline_in(timeout_ms)) != Bounded::InTime) {
-    return nullptr;
-  }
-  return job;
+// Closes the job's connection on the library's thread, waiting for it at most `timeout_ms`.
+Bounded close_within(std::shared_ptr<CloseJob> job, int timeout_ms) {
+  return run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
+                     deadline_in(timeout_ms));
 }
 
 // A connection the SDK opened. Once it is marked broken (the SDK closed it, or a job left to
@@ -115,8 +107,14 @@ Answer SdkConnection::receive(const CallRequest& call, const std::vector<Field>&
     job->line_lengths.push_back(table.line_length);
   }
 
-  if (run_bounded([job] { run_call(*job); }, deadline_in(call_timeout_ms_)) == Bounded::InTime)
-    return answer_of(*job);
+  const Bounded run = run_bounded([job] { run_call(*job); }, deadline_in(call_timeout_ms_));
+  if (run.outcome == Bounded::InTime) return answer_of(*job);
+  if (run.outcome == Bounded::Failed) {
+    // Not made: the connection stays as it is.
+    return failed_answer(library_failure(call.function, run.failure,
+                                         where("RfcReceive") + " function " + call.function),
+                         false);
+  }
   // The SDK still waits on the connection: it is never touched again.
   mark_broken();
   return failed_answer(no_answer(call.function, call_timeout_ms_, partner(), where("RfcReceive")),
@@ -149,8 +147,14 @@ Answer SdkConnection::answer_of(const CallJob& job) {
 }
 
 void SdkConnection::log_off() {
-  if (const auto job = close_within(sdk_, handle_, call_timeout_ms_)) {
+  auto job = std::make_shared<CloseJob>(CloseJob{&sdk_, handle_});
+  const Bounded run = close_within(job, call_timeout_ms_);
+  if (run.outcome == Bounded::InTime) {
     if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where("RfcClose")));
+    return;
+  }
+  if (run.outcome == Bounded::Failed) {
+    record_failure(library_failure("the logoff", run.failure, where("RfcClose")));
     return;
   }
   // A logoff that does not answer is given up, and the run goes on.
@@ -195,7 +199,12 @@ std::shared_ptr<rfc32::Connection> NwRfcBackend::open(const OpenRequest& request
   job->parameters = std::make_unique<ParameterBlock>(*parameters);
   for (NamedValue& parameter : *parameters) kolvameno::wipe(parameter.value);
 
-  if (run_bounded([job] { job->run(); }, deadline) != Bounded::InTime) {
+  const Bounded run = run_bounded([job] { job->run(); }, deadline);
+  if (run.outcome == Bounded::Failed) {
+    record_failure(library_failure("the logon", run.failure, where));
+    return nullptr;
+  }
+  if (run.outcome == Bounded::Left) {
     Connection* late = nullptr;
     {
       std::lock_guard<std::mutex> lock(job->mutex);
@@ -204,7 +213,8 @@ std::shared_ptr<rfc32::Connection> NwRfcBackend::open(const OpenRequest& request
       // here, and the job no longer closes it.
       std::swap(late, job->connection);
     }
-    if (late != nullptr) close_within(sdk, late, timeouts.call_ms);
+    if (late != nullptr)
+      close_within(std::make_shared<CloseJob>(CloseJob{&sdk, late}), timeouts.call_ms);
     record_failure(no_answer("the logon", deadline.timeout_ms, partner, where));
     return nullptr;
   }

@@ -218,14 +218,18 @@ std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
                                          const Deadline& deadline, ErrorRecord& failure) {
   auto job = std::make_shared<LoadJob>();
   job->configured_library = configured_library;
-  if (run_bounded([job] {
-        job->sdk = load_telling(job->configured_library, job->failure, job->progress);
-      }, deadline) == Bounded::InTime) {
+  const Bounded run = run_bounded([job] {
+    job->sdk = load_telling(job->configured_library, job->failure, job->progress);
+  }, deadline);
+  if (run.outcome == Bounded::InTime) {
     failure = std::move(job->failure);
     return std::move(job->sdk);
   }
   failure = {"RFC_ERROR_CONFIGURATION", "SDK NOT LOADED",
-             "NetWeaver RFC SDK not loaded: " + job->progress.late(deadline.timeout_ms), ""};
+             "NetWeaver RFC SDK not loaded: " + (run.outcome == Bounded::Left
+                                                     ? job->progress.late(deadline.timeout_ms)
+                                                     : run.failure),
+             ""};
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/platform/shared_library.h"
 #include "rfclib/nwrfc/sdk_library.h"
+#include "support/refused_threads.h"
 #include "support/sim_fixture.h"
 #include "support/temp_directory.h"
 
@@ -191,6 +192,41 @@ TEST_F(NwRfc, ALogoffLeftUnansweredIsGivenUpAtItsDeadline) {
       << last_error().message;
   EXPECT_TRUE(handler_calls().empty());
 }
+
+#ifndef _WIN32
+// A step for which no thread can be had fails at once in the library's words and is not
+// made. Once threads can be had again, a logon goes through.
+TEST_F(NwRfc, AStepWithoutAThreadFailsAtOnceAndSaysSo) {
+  install_handler(nullptr);  // the sensor's would close every connection at the first
+  const RfcHandle left = open("PRD");
+  const RfcHandle kept = open("PRD");
+  ASSERT_NE(left, 0u) << last_error().message;
+  ASSERT_NE(kept, 0u) << last_error().message;
+  ASSERT_EQ(call(left, "MUTE").code, RFC_FAILURE);  // the library's thread is left with it
+  const std::string before = recorded();
+  const auto expect_failed = [this](const std::string& step) {
+    const RfcErrorInfo error = last_error();
+    EXPECT_STREQ(error.key, "RFC_ERROR_PROGRAM");
+    EXPECT_STREQ(error.status, "LIBRARY FAILURE");
+    EXPECT_EQ(std::string(error.message), step + " failed: no thread for the SDK's call");
+  };
+  {
+    kolvameno::testing::RefusedThreads refused;
+    long long ms = elapsed_ms([&] { EXPECT_EQ(call(kept, "OK4").code, RFC_FAILURE); });
+    expect_failed("RFC_CALL_TRANSACTION_USING");
+    ms += elapsed_ms([&] { RfcClose(kept); });
+    expect_failed("the logoff");
+    ms += elapsed_ms([&] { EXPECT_EQ(open("PRD"), 0u); });
+    expect_failed("the logon");
+    EXPECT_LT(ms, 300);
+  }
+  EXPECT_EQ(recorded(), before);  // the SDK was asked for nothing
+  const RfcHandle next = open("PRD");
+  ASSERT_NE(next, 0u) << last_error().message;
+  EXPECT_EQ(call(next, "OK4").code, RFC_OK) << last_error().message;
+  RfcClose(next);
+}
+#endif
 
 TEST_F(NwRfc, ABrokenConnectionTellsTheHandlerAndIsNotClosedAgain) {
   handler_calls().clear();
