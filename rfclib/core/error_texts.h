@@ -75,7 +75,7 @@ ErrorRecord no_answer(std::string_view what, int timeout_ms, const std::string& 
 // A failure of the library's own work on an answer.
 [[gnu::cold]] ErrorRecord invalid_answer(std::string problem, std::string where);
 // A step the library could not carry out itself: `step` ("the logon", the function called,
-// "the logoff") failed for `reason` ("no thread for the SDK's call").
+// "the logoff") failed for `reason` ("no thread for the SDK's call", "out of memory").
 [[gnu::cold]] ErrorRecord library_failure(std::string_view step, const std::string& reason,
                                           std::string where);
 

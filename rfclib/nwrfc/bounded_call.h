@@ -38,16 +38,18 @@ inline Deadline deadline_in(int timeout_ms) {
 struct Bounded {
   enum Outcome {
     InTime,  // the job ended before its deadline
-    Failed,  // the job could not be carried out: `failure` says why
+    Failed,  // the job could not be carried out, or threw: `failure` says why, and what it
+             // found is not to be read
     Left,    // the job still runs: it is left to end on its own
   };
   Outcome outcome = InTime;
-  std::string failure;  // of Failed, in words: "no thread for the SDK's call"
+  std::string failure;  // of Failed, in words: "no thread for the SDK's call", "out of memory"
 };
 
 // Runs `job` on the library's thread (started at the first job) and waits for it until
 // `deadline`. When no thread can be had, the job is not run (on the calling thread it would
-// be waited for without a bound): Failed.
+// be waited for without a bound): Failed. A job that throws is Failed too, with the words of
+// its exception ("out of memory" for std::bad_alloc, else what()).
 Bounded run_bounded(std::function<void()> job, const Deadline& deadline);
 
 }  // namespace rfc32::nwrfc

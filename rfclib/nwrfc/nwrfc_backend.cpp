@@ -110,7 +110,7 @@ Answer SdkConnection::receive(const CallRequest& call, const std::vector<Field>&
   const Bounded run = run_bounded([job] { run_call(*job); }, deadline_in(call_timeout_ms_));
   if (run.outcome == Bounded::InTime) return answer_of(*job);
   if (run.outcome == Bounded::Failed) {
-    // Not made: the connection stays as it is.
+    // Not made, or not to its end by the library's fault: the connection stays as it is.
     return failed_answer(library_failure(call.function, run.failure,
                                          where("RfcReceive") + " function " + call.function),
                          false);

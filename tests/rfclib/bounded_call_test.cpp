@@ -1,12 +1,17 @@
 // Steps of the SDK bounded by a deadline: a job that ends in time, one left at its deadline,
-// and one that cannot be carried out, which is never run without a bound instead.
+// one that throws, and one that cannot be carried out, which is never run without a bound
+// instead.
 #include "rfclib/nwrfc/bounded_call.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "support/refused_threads.h"
@@ -40,6 +45,38 @@ TEST(BoundedCall, AJobPastItsDeadlineIsLeftAndTheNextGetsANewThread) {
   EXPECT_EQ(run_bounded([&ran] { ran = true; }, deadline_in(5000)).outcome, Bounded::InTime);
   EXPECT_TRUE(ran);
   release->store(true);
+}
+
+// A job that throws ends as a failure in the words of what it threw, never as the outcome it
+// had not yet found; the thread goes on to serve the next job.
+TEST(BoundedCall, AJobThatThrowsFailsWithWhatItThrew) {
+  struct Case {
+    const char* name;
+    std::function<void()> thrower;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"OutOfMemory", [] { throw std::bad_alloc(); }, "out of memory"},
+      {"Exception", [] { throw std::length_error("a line longer than its table's"); },
+       "a line longer than its table's"},
+      {"Other", [] { throw 42; }, "an exception of unknown kind"},
+  };
+  for (const Case& c : cases) {
+    bool done = false;
+    const Bounded run = run_bounded(
+        [&c, &done] {
+          c.thrower();
+          done = true;
+        },
+        deadline_in(5000));
+    EXPECT_EQ(run.outcome, Bounded::Failed) << c.name;
+    EXPECT_EQ(run.failure, c.failure) << c.name;
+    EXPECT_FALSE(done) << c.name;
+    bool ran = false;
+    EXPECT_EQ(run_bounded([&ran] { ran = true; }, deadline_in(5000)).outcome, Bounded::InTime)
+        << c.name;
+    EXPECT_TRUE(ran) << c.name;
+  }
 }
 
 #ifndef _WIN32
