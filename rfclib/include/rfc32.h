@@ -1,13 +1,14 @@
 /*
  * rfc32: the RFC client library as the sensor uses it.
  *
- * A C interface of twelve operations: the environment, opening and closing connections,
- * the last error, structure descriptions, calling a remote function and receiving its
- * answer, and internal tables; and a description of itself for people (RfcLibraryDescription,
- * which a check does not call). Two backends carry them out: the simulator backend talks to the
- * simulated SAP system (sapsim) over TCP; the NwRfc backend reaches real SAP systems through
- * SAP's NetWeaver RFC SDK, loaded at run time. docs/rfc32.md describes both, routing,
- * SapRfc.ini, the settings and the trace file.
+ * A C interface of the twelve operations the sensor relies on: the environment, opening and
+ * closing connections, the last error, structure descriptions, calling a remote function and
+ * receiving its answer, and internal tables. Beside them stands the library's one description
+ * of itself, for people (RfcLibraryDescription: the sensor's --version shows it, a check never
+ * calls it), which a bridge to another library offers too. Two backends carry the operations
+ * out: the simulator backend talks to the simulated SAP system (sapsim) over TCP; the NwRfc
+ * backend reaches real SAP systems through SAP's NetWeaver RFC SDK, loaded at run time.
+ * docs/rfc32.md describes both, routing, SapRfc.ini, the settings and the trace file.
  *
  * All calls come from one thread. Texts are 8-bit, zero-terminated.
  *
@@ -180,7 +181,10 @@ void* ItGetLine(ItHandle table, unsigned int line); /* null past the last line *
 int ItDelete(ItHandle table);                       /* 0 when deleted; non-zero for a
                                                         handle that is no live table */
 
-/* What carries the operations out, for people: zero-terminated lines of text, each ending in
+/* Not one of the twelve: the library's description of itself, which a bridge to another
+ * library offers as well, so that the sensor's --version can show it.
+ *
+ * What carries the operations out, for people: zero-terminated lines of text, each ending in
  * "\n". The first names the backend that Rfc32.cfg selects ("Backend: Simulator", "Backend:
  * NwRfc"), or says why the settings select none; for NwRfc the lines that follow tell the
  * SDK's release and the path it was loaded from, or why it could not be loaded. The text is
