@@ -31,9 +31,9 @@ class Backend {
   virtual ~Backend() = default;
 
   // Routes `request`, connects and logs on: the open connection, or null when that fails.
-  // The backend records the failure itself (the last error and the trace say why), since
-  // one that outlasts its timeout may have been recorded already, when the error handler was
-  // told of it.
+  // The backend records the failure itself (the last error and the trace say why): each of
+  // its steps (the route, the message server, the connection, the logon) fails in words of
+  // its own.
   virtual std::shared_ptr<Connection> open(const OpenRequest& request,
                                            const Timeouts& timeouts) = 0;
 };

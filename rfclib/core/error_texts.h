@@ -54,10 +54,9 @@ namespace rfc32 {
                                          std::string where);
 // The answer to `what` ("the logon", "the logoff", or the function called) that did not
 // come: none within `timeout_ms`, the connection closed or broken on the way, or something
-// that is no answer to it. (The NwRfc backend has the first ready before every call it
-// bounds, so it is not cold.)
-ErrorRecord no_answer(std::string_view what, int timeout_ms, const std::string& partner,
-                      std::string where);
+// that is no answer to it.
+[[gnu::cold]] ErrorRecord no_answer(std::string_view what, int timeout_ms,
+                                    const std::string& partner, std::string where);
 [[gnu::cold]] ErrorRecord closed_during(std::string_view what, const std::string& partner,
                                         std::string where);
 [[gnu::cold]] ErrorRecord broken_during(const std::string& error, std::string_view what,
