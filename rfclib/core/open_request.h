@@ -87,8 +87,6 @@ std::string request_origin(const OpenRequest& request);
 // case: port 3300 + NN). Nothing for a text that is neither.
 std::optional<std::uint16_t> service_port(const std::string& service);
 
-// A user or password as it travels: without the blank padding at its end.
-std::string without_padding(const char* text);
 // Sets `target` to a user or password as it travels: `text` without the blank padding at
 // its end. Written in place, so that a password leaves no copy behind in a temporary.
 void assign_without_padding(std::string& target, std::string_view text);

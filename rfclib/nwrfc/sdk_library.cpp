@@ -88,9 +88,9 @@ std::string with_path(const std::string& reason, const std::string& path) {
 platform::SharedLibrary load_file(const std::string& path, LoadProgress& progress,
                                   std::string& error) {
   progress.reached(LoadProgress::Step::Check, path);
-  const FileCheck check = check_library_file(path);
-  if (!check.problem.empty()) {
-    error = with_path("the file " + check.problem, path);
+  const std::string problem = library_file_problem(path);
+  if (!problem.empty()) {
+    error = with_path("the file " + problem, path);
     return {};
   }
   progress.reached(LoadProgress::Step::Load, path);
@@ -132,7 +132,7 @@ std::string LoadProgress::late(int timeout_ms) {
   return {};
 }
 
-// load_sdk_library(), telling `told` each step.
+// The load of load_sdk_within(), unbounded, telling `told` each step.
 std::optional<LoadedSdk> load_telling(const std::string& configured_library,
                                       ErrorRecord& failure, LoadProgress& told) {
   failure = {"RFC_ERROR_CONFIGURATION", "", "", ""};
@@ -206,12 +206,6 @@ std::string release_text(const SdkRelease& release) {
   const unsigned int minor_digits = release.major % 1000 / 10;
   return std::to_string(release.major / 1000) + "." + (minor_digits < 10 ? "0" : "") +
          std::to_string(minor_digits) + " patch level " + std::to_string(release.patch_level);
-}
-
-std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
-                                          ErrorRecord& failure) {
-  LoadProgress untold;
-  return load_telling(configured_library, failure, untold);
 }
 
 std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,

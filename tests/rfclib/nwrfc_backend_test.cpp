@@ -294,6 +294,9 @@ void set_environment(const char* name, const char* value) {
 #endif
 }
 
+// A deadline from now that a load that ends keeps: only a hang passes it.
+rfc32::nwrfc::Deadline load_bound() { return rfc32::nwrfc::deadline_in(60000); }
+
 struct LoadCase {
   const char* name;
   std::string path;
@@ -307,7 +310,7 @@ class NwRfcLoading : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(NwRfcLoading, ALibraryThatCannotServeIsRefusedAndTheErrorSaysWhyFirst) {
   const LoadCase& c = GetParam();
   rfc32::ErrorRecord failure;
-  EXPECT_FALSE(rfc32::nwrfc::load_sdk_library(c.path, failure));
+  EXPECT_FALSE(rfc32::nwrfc::load_sdk_within(c.path, load_bound(), failure));
   EXPECT_EQ(failure.key, "RFC_ERROR_CONFIGURATION");
   EXPECT_EQ(failure.status, c.status);
   EXPECT_EQ(failure.message, c.message + " (" + c.path + ")");
@@ -333,7 +336,7 @@ TEST(NwRfcLoading, AFileThatIsNoLibraryIsRefusedBeforeTheLoad) {
       (directory.path() / kolvameno::platform::shared_library_file_name("sapnwrfc")).string();
   std::ofstream(path, std::ios::binary) << "not a library\n";
   rfc32::ErrorRecord failure;
-  EXPECT_FALSE(rfc32::nwrfc::load_sdk_library(path, failure));
+  EXPECT_FALSE(rfc32::nwrfc::load_sdk_within(path, load_bound(), failure));
 #ifdef _WIN32
   const std::string reason = "the file is not a DLL (no PE header)";
 #else
@@ -344,7 +347,7 @@ TEST(NwRfcLoading, AFileThatIsNoLibraryIsRefusedBeforeTheLoad) {
 
 TEST(NwRfcLoading, TheSdkLoadsWithItsReleaseAndPath) {
   rfc32::ErrorRecord failure;
-  const auto sdk = rfc32::nwrfc::load_sdk_library(standin_library(), failure);
+  const auto sdk = rfc32::nwrfc::load_sdk_within(standin_library(), load_bound(), failure);
   ASSERT_TRUE(sdk) << failure.message;
   EXPECT_EQ(rfc32::nwrfc::release_text(sdk->release), "7.50 patch level 12");
   EXPECT_EQ(sdk->path, standin_library());
