@@ -73,10 +73,9 @@ void* load(const std::string& full_path, std::string& reason) {
                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   const DWORD code = handle == nullptr ? GetLastError() : 0;
   SetThreadErrorMode(previous_mode, nullptr);
-  if (handle == nullptr) {
-    reason = system_text(code);
-    if (code == ERROR_BAD_EXE_FORMAT) reason += " (a library built for another processor?)";
-  }
+  // The system's words alone, no guess at their cause: the SDK's file is checked for its
+  // word size and processor before it is loaded, and a mismatch is named there.
+  if (handle == nullptr) reason = system_text(code);
   return handle;
 }
 
