@@ -83,8 +83,11 @@ Expected<void> route_request(const Destination& entry, OpenRequest& request);
 // "RfcOpenEx destination PRD".
 std::string request_origin(const OpenRequest& request);
 
-// The port a gateway service names: a port number (1 to 65535) or "sapgwNN" (in any letter
-// case: port 3300 + NN). Nothing for a text that is neither.
+// The port a port number names: 1 to 65535, in decimal digits. Nothing for any other text.
+std::optional<std::uint16_t> port_number(const std::string& text);
+
+// The port a gateway service names: a port number (port_number()) or "sapgwNN" (in any
+// letter case: port 3300 + NN). Nothing for a text that is neither.
 std::optional<std::uint16_t> service_port(const std::string& service);
 
 // Sets `target` to a user or password as it travels: `text` without the blank padding at
