@@ -14,6 +14,7 @@
 #include "rfclib/nwrfc/bounded_call.h"
 #include "rfclib/nwrfc/call_job.h"
 #include "rfclib/nwrfc/connection_parameters.h"
+#include "rfclib/nwrfc/sdk_description.h"
 #include "rfclib/nwrfc/sdk_errors.h"
 #include "rfclib/nwrfc/sdk_library.h"
 
@@ -167,6 +168,9 @@ class NwRfcBackend final : public Backend {
 
   std::shared_ptr<rfc32::Connection> open(const OpenRequest& request,
                                           const Timeouts& timeouts) override;
+  std::string description(const Timeouts& timeouts) override {
+    return "Backend: NwRfc\n" + describe_sdk(library_, timeouts);
+  }
 
  private:
   std::string library_;  // NwRfcLibrary
