@@ -20,8 +20,9 @@
  * 5000, 1 to 10000 ms) and CallTimeoutMs (default 15000, 1 to 15000 ms): the longest wait for
  * a connection to be made and for any one answer of the system (logon, call, logoff), from
  * the moment its request is sent. So one connection, opened, called and closed, waits 55 s at
- * the most. A file that cannot be read whole or is not valid, or an SDK that cannot be
- * loaded, makes every open fail with its reason as the last error.
+ * the most. A file that cannot be read whole or is not valid (or not looked for: the
+ * executable's directory unknown), or an SDK that cannot be loaded, makes every open fail with
+ * its reason as the last error.
  *
  * Every failure of a connection or of a call on one sets the last error and appends an error
  * block to Dev_Rfc.Trc in the working directory; its last "======> " line holds the message.

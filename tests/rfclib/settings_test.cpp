@@ -90,6 +90,12 @@ TEST(SettingsFile, IsReadWholeOrRefusedWithItsReason) {
   EXPECT_FALSE(rfc32::settings_from_file(directory, error));
   EXPECT_EQ(error, "Rfc32.cfg is not a regular file");
 
+  // Not looked for at all: no silent defaults either.
+  InstallationFile unknown{true, std::nullopt, FileRefusal::Unreadable,
+                           "cannot be found (the program's directory is unknown)"};
+  EXPECT_FALSE(rfc32::settings_from_file(unknown, error));
+  EXPECT_EQ(error, "Rfc32.cfg cannot be found (the program's directory is unknown)");
+
   InstallationFile bad{true, "CallTimeoutMs=soon\n", FileRefusal::None, ""};
   EXPECT_FALSE(rfc32::settings_from_file(bad, error));
   EXPECT_EQ(error, "Rfc32.cfg line 1: CallTimeoutMs must be 1 to 15000 ms");
