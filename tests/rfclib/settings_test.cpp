@@ -5,8 +5,13 @@
 #include "rfclib/core/library_settings.h"
 #include "rfclib/core/saprfc_ini.h"
 #include "rfclib/simulator/routing.h"
+#include "sapsim/large_calls.h"
 
 namespace {
+
+// sapsim, which does not stand on the library, lets a large call wait for its turn as long as
+// the library's longest call timeout lets a client wait for an answer.
+static_assert(sapsim::kTurnWaitLimitMs == rfc32::kMaxCallTimeoutMs);
 
 template <typename Case>
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
