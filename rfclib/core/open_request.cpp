@@ -87,6 +87,11 @@ std::string request_origin(const OpenRequest& request) {
   return std::string(request.operation) + " destination " + request.destination;
 }
 
+std::string logon_status(const OpenRequest& request, const std::string& partner) {
+  return std::string(request.operation) + " partner " + partner + " client " + request.client +
+         " user " + request.user;
+}
+
 ErrorRecord request_refused(const OpenRequest& request, std::string message) {
   if (request.from_destination_file)
     return destination_refused("INVALID DESTINATION", std::move(message), request_origin(request));

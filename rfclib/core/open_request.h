@@ -83,6 +83,11 @@ Expected<void> route_request(const Destination& entry, OpenRequest& request);
 // "RfcOpenEx destination PRD".
 std::string request_origin(const OpenRequest& request);
 
+// The internal status of a failure of the logon `request` asks for, at `partner` as the
+// backend names it: the operation, the partner and whom it logs on as ("RfcOpen partner
+// 127.0.0.1:3300 client 100 user MONITOR"). Never the password.
+std::string logon_status(const OpenRequest& request, const std::string& partner);
+
 // The port a port number names: 1 to 65535, in decimal digits. Nothing for any other text.
 std::optional<std::uint16_t> port_number(const std::string& text);
 

@@ -196,8 +196,7 @@ std::shared_ptr<rfc32::Connection> NwRfcBackend::open(const OpenRequest& request
     return nullptr;
   }
   const std::string partner = partner_of(request);
-  const std::string where = std::string(request.operation) + " partner " + partner +
-                            " client " + request.client + " user " + request.user;
+  const std::string where = logon_status(request, partner);
   auto job = std::make_shared<OpenJob>();
   job->sdk = &sdk;
   job->parameters = std::make_unique<ParameterBlock>(*parameters);

@@ -99,7 +99,7 @@ std::shared_ptr<Connection> open_connection(const OpenRequest& request, const Ti
   logon.password = request.password;
   logon.language = request.language;
   logon.destination = request.destination;
-  if (!connection->log_on(logon, where)) return nullptr;
+  if (!connection->log_on(logon, request)) return nullptr;
   return connection;
 }
 

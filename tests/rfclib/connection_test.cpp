@@ -39,6 +39,10 @@ TEST_P(RefusedLogon, OpenReturnsZeroAndTheErrorSaysWhy) {
   EXPECT_STREQ(error.key, "RFC_ERROR_LOGON_FAILURE");
   EXPECT_STREQ(error.status, "LOGON REFUSED");
   EXPECT_STREQ(error.message, refusal.message);
+  // The operation, the partner and whom the logon was for, as the NwRfc backend names them.
+  EXPECT_EQ(std::string(error.internal_status), "RfcOpen partner 127.0.0.1:" +
+                                                    std::to_string(port("PRD")) + " client " +
+                                                    refusal.client + " user " + refusal.user);
   const std::string trace = read_file("Dev_Rfc.Trc");
   EXPECT_EQ(diagnosis_of(trace), refusal.message);
   // The password appears nowhere: not in the trace, not in the last error.
