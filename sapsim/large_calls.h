@@ -6,7 +6,9 @@
 // and its answer, several times the size of a frame of 4 MiB, from the moment its request
 // turns out large (before the rest of it is taken in) or its answer does (before it is
 // built) until the answer is sent, its delay included. Large calls wait for one another;
-// all other calls never wait for them.
+// all other calls never wait for them. The rest of a large request must come within
+// kTurnWaitLimitMs of its turn, or its connection is closed: a client that sends slowly
+// holds the turn no longer than the others wait for it.
 #pragma once
 
 #include <condition_variable>
@@ -17,8 +19,11 @@ namespace sapsim {
 
 inline constexpr std::uint64_t kLargeCallBytes = 64u << 10;
 
-// The longest a large call waits for its turn: no client waits longer for an answer (the
-// library's largest call timeout). Then its connection is closed.
+// The longest a large call waits for its turn, and the longest the rest of a large request
+// may take to come in once it has the turn; then its connection is closed. 15 s: no client
+// waits longer for an answer, the largest CallTimeoutMs of the library's Rfc32.cfg
+// (kMaxCallTimeoutMs, rfclib/core/library_settings.h, which sapsim does not stand on; the
+// library's tests hold the two equal).
 inline constexpr int kTurnWaitLimitMs = 15000;
 
 class LargeCalls {

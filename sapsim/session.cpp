@@ -14,6 +14,7 @@ namespace sapsim {
 
 namespace platform = kolvameno::platform;
 namespace protocol = kolvameno::protocol;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -42,9 +43,10 @@ class Session {
     return false;
   }
   // The same before the rest of a large request is taken in: the session waits for its
-  // client again once it has the turn.
+  // client again once it has the turn, no longer than others wait for the turn.
   bool hold_turn_for_request() {
     const bool held = hold_turn();
+    if (held) request_whole_by_ = Clock::now() + std::chrono::milliseconds(kTurnWaitLimitMs);
     if (entry_ != nullptr) entry_->waiting_for_client();
     return held;
   }
@@ -67,15 +69,25 @@ class Session {
   ConnectionTable::Entry* entry_;
   LargeCallTurn turn_;
   std::string peer_;
+  // When the turn is held for a large request: by when the rest of it must have come.
+  Clock::time_point request_whole_by_ = Clock::time_point::max();
   protocol::FrameReader reader_;
 };
 
 bool Session::next(protocol::Frame& frame) {
   platform::SocketError error;
-  switch (next_client_frame(reader_, socket_, wake_, entry_, frame, error)) {
+  const protocol::ReadStatus status =
+      next_client_frame(reader_, socket_, wake_, entry_, frame, error, &request_whole_by_);
+  const bool large_request = request_whole_by_ != Clock::time_point::max();
+  request_whole_by_ = Clock::time_point::max();
+  switch (status) {
     case protocol::ReadStatus::Ok: return true;
     case protocol::ReadStatus::Closed: note("closed by the client"); return false;
-    case protocol::ReadStatus::TimedOut: note("idle too long, closed"); return false;
+    case protocol::ReadStatus::TimedOut:
+      note(large_request ? "large request not whole within " + std::to_string(kTurnWaitLimitMs) +
+                               " ms of its turn, closed"
+                         : "idle too long, closed");
+      return false;
     case protocol::ReadStatus::Malformed: note("malformed frame, closed"); return false;
     case protocol::ReadStatus::Failed: note("connection failed: " + error.text); return false;
     case protocol::ReadStatus::Woken:
@@ -166,27 +178,30 @@ bool Session::reply(const protocol::Frame& frame, const std::string& language) {
 protocol::ReadStatus next_client_frame(protocol::FrameReader& reader,
                                        const platform::Socket& connection,
                                        const platform::Socket& wake, ConnectionTable::Entry* entry,
-                                       protocol::Frame& frame, platform::SocketError& error) {
-  if (entry == nullptr) return reader.read(connection, kIdleLimitMs, frame, error, &wake);
-  // In pieces, to look at the entry between them: a connection closed for another is left
-  // by its session, which then closes it (no other thread touches its socket). What arrived
-  // of a frame stays in the reader from one piece to the next.
-  entry->waiting_for_client();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdleLimitMs);
+                                       protocol::Frame& frame, platform::SocketError& error,
+                                       const Clock::time_point* whole_by) {
+  if (entry == nullptr && whole_by == nullptr)
+    return reader.read(connection, kIdleLimitMs, frame, error, &wake);
+  // In pieces, to look at the entry and `whole_by` between them: a connection closed for
+  // another is left by its session, which then closes it (no other thread touches its
+  // socket). What arrived of a frame stays in the reader from one piece to the next.
+  if (entry != nullptr) entry->waiting_for_client();
+  const Clock::time_point idle_by = Clock::now() + std::chrono::milliseconds(kIdleLimitMs);
   protocol::ReadStatus status;
   for (;;) {
-    const long long left = std::chrono::ceil<std::chrono::milliseconds>(
-                               deadline - std::chrono::steady_clock::now())
-                               .count();
+    const Clock::time_point due =
+        whole_by != nullptr && *whole_by < idle_by ? *whole_by : idle_by;
+    const long long left =
+        std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     const int piece = static_cast<int>(std::clamp<long long>(left, 0, kClosingCheckMs));
     status = reader.read(connection, piece, frame, error, &wake);
-    if (entry->closed_for_another()) {
+    if (entry != nullptr && entry->closed_for_another()) {
       status = protocol::ReadStatus::Woken;
       break;
     }
     if (status != protocol::ReadStatus::TimedOut || left <= kClosingCheckMs) break;
   }
-  entry->working();
+  if (entry != nullptr) entry->working();
   return status;
 }
 

@@ -1,6 +1,8 @@
 // One connection to a simulated system, from its logon to its logoff.
 #pragma once
 
+#include <chrono>
+
 #include "base/platform/socket.h"
 #include "rfclib/protocol/frame.h"
 #include "sapsim/config.h"
@@ -28,13 +30,15 @@ struct SessionHost {
 // Waits for the client's next frame, at most kIdleLimitMs, as the system does between frames:
 // Woken as soon as `wake` turns readable (the server stops), and within kClosingCheckMs once
 // the connection has been closed for another. Meanwhile `entry`, if any, counts the
-// connection waiting for its client, and at work again from the return on.
-kolvameno::protocol::ReadStatus next_client_frame(kolvameno::protocol::FrameReader& reader,
-                                                  const kolvameno::platform::Socket& connection,
-                                                  const kolvameno::platform::Socket& wake,
-                                                  ConnectionTable::Entry* entry,
-                                                  kolvameno::protocol::Frame& frame,
-                                                  kolvameno::platform::SocketError& error);
+// connection waiting for its client, and at work again from the return on. `whole_by`, when
+// given, is looked at at least every kClosingCheckMs: a moment by which the frame must be
+// whole (the reader's admission of a large frame sets it, while the read goes on); a frame
+// not whole by then is TimedOut.
+kolvameno::protocol::ReadStatus next_client_frame(
+    kolvameno::protocol::FrameReader& reader, const kolvameno::platform::Socket& connection,
+    const kolvameno::platform::Socket& wake, ConnectionTable::Entry* entry,
+    kolvameno::protocol::Frame& frame, kolvameno::platform::SocketError& error,
+    const std::chrono::steady_clock::time_point* whole_by = nullptr);
 
 // Serves `connection` until the client logs off, closes, breaks the protocol, or `wake` turns
 // readable (the server stops). The logon must come first; a refused logon is answered and

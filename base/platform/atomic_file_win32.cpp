@@ -9,9 +9,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
+
+#include "base/platform/system_text_win32.h"
 
 namespace kolvameno::platform::atomic_file_native {
 
@@ -20,15 +21,6 @@ namespace {
 // The longest a replacement waits for readers (of the old file) to let go of it, where the
 // file system cannot replace a file that is open.
 constexpr std::chrono::milliseconds kReplaceBound{2000};
-
-std::string system_text(DWORD code) {
-  char text[256] = "";
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, code, 0, text, sizeof text, nullptr);
-  std::string result(text, length);
-  while (!result.empty() && std::strchr("\r\n.", result.back()) != nullptr) result.pop_back();
-  return result.empty() ? "error " + std::to_string(code) : result;
-}
 
 // FILE_RENAME_INFO as Windows 10 knows it, with its flags (declared here, since the headers
 // offer them only to programs built for Windows 10 alone).

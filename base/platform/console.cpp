@@ -26,7 +26,8 @@ FILE* output() {
 
 ProcessEnding process_ending = nullptr;
 
-// Set from the library's thread, read by the one that ends the process.
+// Set on the caller's thread once the library has left a step to end on its own; atomic, as
+// whichever thread ends the process reads it.
 std::atomic<bool> end_abruptly{false};
 
 }  // namespace

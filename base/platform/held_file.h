@@ -14,12 +14,22 @@
 // long as the process runs; a removal then fails as long as any such process runs. An open
 // that meets another process's removal in progress is tried again, within two seconds. Text
 // is written as text mode writes it there: every "\n" as CR LF.
+//
+// No append waits for another process longer than kHeldFileWaitBound: any process that can
+// read the file can lock it for as long as it likes, so a lock that is not had by then is
+// done without (on POSIX the text is then appended without the hold, on Windows written
+// without the far byte's lock).
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace kolvameno::platform {
+
+// The longest an append waits for another process: for its removal of the file to end, or
+// for a lock it keeps.
+inline constexpr std::chrono::milliseconds kHeldFileWaitBound{2000};
 
 // Appends `text` to the file at `native_path` (created when missing) in one write, and holds
 // the file from then on. False when it cannot be written, or when anything but a regular

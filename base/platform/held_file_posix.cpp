@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace kolvameno::platform {
 
@@ -20,6 +22,18 @@ bool still_named(int fd, const std::string& path) {
   struct stat named {};
   return fstat(fd, &open_file) == 0 && stat(path.c_str(), &named) == 0 &&
          open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+// Takes a shared lock of `fd`, trying again until `deadline` while another process holds it
+// exclusively (any process that can read the file can, for as long as it likes: a blocking
+// lock would wait for it for ever), and at least once. False when it is not taken.
+bool lock_shared_by(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // The files this process holds, by path: open, locked shared, until the process ends.
@@ -43,6 +57,7 @@ int hold(const std::string& path, std::map<std::string, int>& files) {
   }
   // A removal may take the file away between the open and the lock; then the file opened is
   // no longer the one of that name, and the open is made again.
+  const auto deadline = std::chrono::steady_clock::now() + kHeldFileWaitBound;
   for (int tries = 0; tries < 100; ++tries) {
     int fd;
     do {
@@ -63,11 +78,9 @@ int hold(const std::string& path, std::map<std::string, int>& files) {
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    int locked;
-    while ((locked = flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
-    }
-    // A file system without locks still gets the text, only without the hold.
-    if (locked != 0 || still_named(fd, path)) {
+    // A file system without locks, or a lock another process keeps past the bound, still
+    // gets the text, only without the hold.
+    if (!lock_shared_by(fd, deadline) || still_named(fd, path)) {
       files[path] = fd;
       return fd;
     }

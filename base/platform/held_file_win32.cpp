@@ -30,10 +30,6 @@ std::string full_path(const std::string& path) {
   return length > 0 && length < sizeof full ? std::string(full, length) : path;
 }
 
-// A removal of the file by another process opens it for a moment, and the file cannot be
-// opened while that lasts (or while it is about to go): such a refusal is tried again.
-constexpr std::chrono::milliseconds kOpenBound{2000};
-
 // Whether the file open as `file` is a reparse point (a symbolic link, a junction) itself.
 bool is_reparse_point(HANDLE file) {
   FILE_ATTRIBUTE_TAG_INFO info{};
@@ -41,8 +37,12 @@ bool is_reparse_point(HANDLE file) {
          (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-HANDLE open_for_appending(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + kOpenBound;
+using Deadline = std::chrono::steady_clock::time_point;
+
+// A removal of the file by another process opens it for a moment, and the file cannot be
+// opened while that lasts (or while it is about to go): such a refusal is tried again until
+// `deadline`.
+HANDLE open_for_appending(const std::string& path, Deadline deadline) {
   for (;;) {
     // Appending only: the system writes each write at the end of the file, whatever other
     // processes write. No FILE_SHARE_DELETE: nobody removes the file while this one runs.
@@ -67,13 +67,29 @@ HANDLE open_for_appending(const std::string& path) {
   }
 }
 
+// Locks the byte `far_byte` names, trying again until `deadline` while another handle has
+// it (any process that can read the file can lock it, for as long as it likes: a lock that
+// waited would wait for it for ever), and at least once. False when it is not had.
+bool lock_by(HANDLE file, OVERLAPPED& far_byte, Deadline deadline) {
+  for (;;) {
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &far_byte) != 0) {
+      return true;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Appends `bytes` at the end of the file in one write. The system does that for a handle
 // that may only append; a lock of a byte far beyond any end also keeps the appends of other
 // processes apart where that is not so (Wine writes at the size it found a moment before).
-bool write_at_end(HANDLE file, const std::string& bytes) {
+// A lock not had by `deadline` is done without: the write still goes to the end.
+bool write_at_end(HANDLE file, const std::string& bytes, Deadline deadline) {
   OVERLAPPED far_byte{};
   far_byte.OffsetHigh = 0x7FFFFFFF;
-  const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte) != 0;
+  const bool locked = lock_by(file, far_byte, deadline);
   DWORD written = 0;
   const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                             nullptr) != 0 &&
@@ -93,10 +109,12 @@ bool append_held_text(const std::string& native_path, std::string_view text) {
   }
   Held& files = held();
   std::lock_guard<std::mutex> lock(files.mutex);
+  const auto deadline = std::chrono::steady_clock::now() + kHeldFileWaitBound;
   const std::string key = full_path(native_path);
   HANDLE& file = files.files[key];
-  if (file == nullptr || file == INVALID_HANDLE_VALUE) file = open_for_appending(native_path);
-  if (file != INVALID_HANDLE_VALUE && write_at_end(file, lines)) return true;
+  if (file == nullptr || file == INVALID_HANDLE_VALUE)
+    file = open_for_appending(native_path, deadline);
+  if (file != INVALID_HANDLE_VALUE && write_at_end(file, lines, deadline)) return true;
   if (file == INVALID_HANDLE_VALUE) files.files.erase(key);
   return false;
 }

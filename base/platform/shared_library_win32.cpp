@@ -4,6 +4,7 @@
 
 #include "base/platform/shared_library.h"
 #include "base/platform/shared_library_native.h"
+#include "base/platform/system_text_win32.h"
 
 // Named by the link of the programs that load no library themselves, so that this file and
 // the limit of the library search below are part of every program (CMakeLists.txt).
@@ -29,20 +30,6 @@ namespace {
 // or along PATH. (The programs' own imports are system libraries, which Windows takes from
 // System32 only: KERNEL32, msvcrt, WS2_32.)
 const bool library_search_limited = SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS) != 0;
-
-// The system's words for `code`, without the line end and the full stop they end in.
-std::string system_text(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-  if (text != nullptr) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
-                              result.back() == ' ' || result.back() == '.'))
-    result.pop_back();
-  return result;
-}
 
 // A library that loads another by name alone at run time (rather than through its imports)
 // finds it beside itself too: its directory joins the search of the process.
@@ -73,10 +60,9 @@ void* load(const std::string& full_path, std::string& reason) {
                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   const DWORD code = handle == nullptr ? GetLastError() : 0;
   SetThreadErrorMode(previous_mode, nullptr);
-  if (handle == nullptr) {
-    reason = system_text(code);
-    if (code == ERROR_BAD_EXE_FORMAT) reason += " (a library built for another processor?)";
-  }
+  // The system's words alone, no guess at their cause: the SDK's file is checked for its
+  // word size and processor before it is loaded, and a mismatch is named there.
+  if (handle == nullptr) reason = system_text(code);
   return handle;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/platform/socket.h"
 #include "base/platform/socket_native.h"
+#include "base/platform/system_text_win32.h"
 
 namespace kolvameno::platform {
 
@@ -24,18 +25,7 @@ void start_sockets() {
 
 int last_error_code() { return WSAGetLastError(); }
 
-std::string error_text(int code) {
-  char buffer[256] = {};
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(code), 0, buffer, sizeof buffer, nullptr);
-  std::string text(buffer, length);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' ||
-                           text.back() == ' '))
-    text.pop_back();
-  if (text.empty()) text = "socket error " + std::to_string(code);
-  return text;
-}
+std::string error_text(int code) { return system_text(static_cast<unsigned long>(code)); }
 
 NativeSocket to_native(Socket::Native s) { return static_cast<NativeSocket>(s); }
 Socket::Native from_native(NativeSocket s) {

@@ -1,8 +1,8 @@
 // The backends of the library: what opens the connections that the operations of rfc32.h
 // talk to a system on. The simulator backend speaks the protocol of docs/protocol.md to
 // sapsim; the NwRfc backend goes through SAP's NetWeaver RFC SDK, loaded at run time.
-// Rfc32.cfg chooses one for the process (Backend=), at its first open, and nothing above the
-// library knows which one runs.
+// Rfc32.cfg chooses one for the process (Backend=), at its first open or description, and
+// nothing above the library knows which one runs.
 //
 // The shared layer (rfclib/core/) holds all that the two have in common: the handle table
 // (connection_table.h), the checks and refusals of a call and the walking of its lists
@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "rfclib/core/connection.h"
 #include "rfclib/core/connection_table.h"
@@ -31,11 +32,16 @@ class Backend {
   virtual ~Backend() = default;
 
   // Routes `request`, connects and logs on: the open connection, or null when that fails.
-  // The backend records the failure itself (the last error and the trace say why), since
-  // one that outlasts its timeout may have been recorded already, when the error handler was
-  // told of it.
+  // The backend records the failure itself (the last error and the trace say why): each of
+  // its steps (the route, the message server, the connection, the logon) fails in words of
+  // its own.
   virtual std::shared_ptr<Connection> open(const OpenRequest& request,
                                            const Timeouts& timeouts) = 0;
+
+  // The backend in words, for people (RfcLibraryDescription): lines, each ending in "\n",
+  // the first "Backend: " and its name. Opens no connection; what it needs to know for the
+  // rest (the NwRfc backend loads the SDK) takes at most as long as an open would.
+  virtual std::string description(const Timeouts& timeouts) = 0;
 };
 
 // The backend the settings choose, made at its first use and kept for the process.

@@ -11,8 +11,6 @@ RfcErrorHandler& installed_handler() {
 
 }  // namespace
 
-RfcErrorHandler error_handler() { return installed_handler(); }
-
 void tell_error_handler(const char* operation) {
   if (RfcErrorHandler handler = installed_handler()) handler(operation);
 }

@@ -6,9 +6,6 @@
 
 namespace rfc32 {
 
-// The installed handler; null when none.
-RfcErrorHandler error_handler();
-
 // Calls the installed handler, if any, with `operation`. The sensor's handler does not
 // return; when one does, so does this.
 [[gnu::cold]] void tell_error_handler(const char* operation);

@@ -117,6 +117,11 @@ ErrorRecord invalid_answer(std::string problem, std::string where) {
   return {kProgram, "INVALID ANSWER", std::move(problem), std::move(where)};
 }
 
+ErrorRecord library_failure(std::string_view step, const std::string& reason, std::string where) {
+  return {kProgram, "LIBRARY FAILURE", std::string(step) + " failed: " + reason,
+          std::move(where)};
+}
+
 std::optional<ErrorRecord> outcome_error(const std::string& function, int code,
                                          const std::string& text, std::string where) {
   switch (code) {

@@ -54,10 +54,9 @@ namespace rfc32 {
                                          std::string where);
 // The answer to `what` ("the logon", "the logoff", or the function called) that did not
 // come: none within `timeout_ms`, the connection closed or broken on the way, or something
-// that is no answer to it. (The NwRfc backend has the first ready before every call it
-// bounds, so it is not cold.)
-ErrorRecord no_answer(std::string_view what, int timeout_ms, const std::string& partner,
-                      std::string where);
+// that is no answer to it.
+[[gnu::cold]] ErrorRecord no_answer(std::string_view what, int timeout_ms,
+                                    const std::string& partner, std::string where);
 [[gnu::cold]] ErrorRecord closed_during(std::string_view what, const std::string& partner,
                                         std::string where);
 [[gnu::cold]] ErrorRecord broken_during(const std::string& error, std::string_view what,
@@ -74,6 +73,10 @@ ErrorRecord no_answer(std::string_view what, int timeout_ms, const std::string& 
                                               std::string where);
 // A failure of the library's own work on an answer.
 [[gnu::cold]] ErrorRecord invalid_answer(std::string problem, std::string where);
+// A step the library could not carry out itself: `step` ("the logon", the function called,
+// "the logoff") failed for `reason` ("no thread for the SDK's call", "out of memory").
+[[gnu::cold]] ErrorRecord library_failure(std::string_view step, const std::string& reason,
+                                          std::string where);
 
 // The last error of a call that the system answered with a return code other than RFC_OK;
 // nothing for RFC_OK. `text` is the exception text for RFC_EXCEPTION and RFC_SYS_EXCEPTION,

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <optional>
 
-#include "rfc32.h"
+#include "base/rfc_files.h"
 #include "base/trace_block.h"
+#include "rfc32.h"
 
 namespace rfc32 {
 
@@ -28,8 +29,10 @@ void set_last_error(ErrorRecord record) { last() = std::move(record); }
 
 void record_failure(ErrorRecord record) {
   // Whoever finds no trace learns why from the last error.
-  if (!kolvameno::append_trace_block(record.internal_status, record.key, record.message))
-    record.message += kNoTraceNote;
+  if (!kolvameno::append_trace_block(record.internal_status, record.key, record.message)) {
+    record.message += std::string(" (") + kolvameno::kTraceFileName +
+                      " cannot be written in the working directory)";
+  }
   last() = std::move(record);
 }
 

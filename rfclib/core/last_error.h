@@ -18,10 +18,8 @@ struct ErrorRecord {
 
 // Makes `record` the last error and appends its block to the trace file: for every failure
 // of a connection or of a call on one. No record may hold a password. When the block cannot
-// be written, the last error's message ends with kNoTraceNote.
+// be written, the last error's message ends with " (Dev_Rfc.Trc cannot be written in the
+// working directory)", the trace's name as base/rfc_files.h has it.
 [[gnu::cold]] void record_failure(ErrorRecord record);
-
-inline constexpr const char* kNoTraceNote =
-    " (Dev_Rfc.Trc cannot be written in the working directory)";
 
 }  // namespace rfc32

@@ -26,15 +26,12 @@ State& state() {
 void load() {
   State& s = state();
   s.loaded = true;
-  namespace platform = kolvameno::platform;
-  // Without the executable's directory there is no settings file to read (the working
-  // directory is not the place of the library's settings).
-  if (platform::executable_directory().empty()) {
-    s.settings = LibrarySettings{};
-    return;
-  }
+  // Without the executable's directory the file cannot be looked for (the working directory
+  // is not the place of the library's settings): refused, as Kolvameno.cfg is, not taken for
+  // absent, so that every open fails with the reason.
   s.settings = settings_from_file(
-      platform::read_installation_file(kSettingsFileName, kSettingsFileLimit), s.error);
+      kolvameno::platform::read_installation_file(kSettingsFileName, kSettingsFileLimit),
+      s.error);
 }
 
 // Reads `value` into the setting `key` names (in any letter case, as Kolvameno.cfg's keys);

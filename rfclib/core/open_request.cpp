@@ -26,12 +26,15 @@ bool digits_from(const std::string& text, std::size_t from) {
 
 }  // namespace
 
+std::optional<std::uint16_t> port_number(const std::string& text) {
+  if (text.size() > 5 || !digits_from(text, 0)) return std::nullopt;
+  const int port = std::stoi(text);
+  if (port < 1 || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
 std::optional<std::uint16_t> service_port(const std::string& service) {
-  if (service.size() <= 5 && digits_from(service, 0)) {
-    const int port = std::stoi(service);
-    if (port >= 1 && port <= 65535) return static_cast<std::uint16_t>(port);
-    return std::nullopt;
-  }
+  if (const auto port = port_number(service)) return port;
   if (service.size() == 7 && digits_from(service, 5) &&
       kolvameno::lower_cased(service.substr(0, 5)) == "sapgw")
     return static_cast<std::uint16_t>(3300 + std::stoi(service.substr(5)));
@@ -82,6 +85,11 @@ void assign_without_padding(std::string& target, std::string_view text) {
 std::string request_origin(const OpenRequest& request) {
   if (!request.from_destination_file) return request.operation;
   return std::string(request.operation) + " destination " + request.destination;
+}
+
+std::string logon_status(const OpenRequest& request, const std::string& partner) {
+  return std::string(request.operation) + " partner " + partner + " client " + request.client +
+         " user " + request.user;
 }
 
 ErrorRecord request_refused(const OpenRequest& request, std::string message) {

@@ -83,12 +83,18 @@ Expected<void> route_request(const Destination& entry, OpenRequest& request);
 // "RfcOpenEx destination PRD".
 std::string request_origin(const OpenRequest& request);
 
-// The port a gateway service names: a port number (1 to 65535) or "sapgwNN" (in any letter
-// case: port 3300 + NN). Nothing for a text that is neither.
+// The internal status of a failure of the logon `request` asks for, at `partner` as the
+// backend names it: the operation, the partner and whom it logs on as ("RfcOpen partner
+// 127.0.0.1:3300 client 100 user MONITOR"). Never the password.
+std::string logon_status(const OpenRequest& request, const std::string& partner);
+
+// The port a port number names: 1 to 65535, in decimal digits. Nothing for any other text.
+std::optional<std::uint16_t> port_number(const std::string& text);
+
+// The port a gateway service names: a port number (port_number()) or "sapgwNN" (in any
+// letter case: port 3300 + NN). Nothing for a text that is neither.
 std::optional<std::uint16_t> service_port(const std::string& service);
 
-// A user or password as it travels: without the blank padding at its end.
-std::string without_padding(const char* text);
 // Sets `target` to a user or password as it travels: `text` without the blank padding at
 // its end. Written in place, so that a password leaves no copy behind in a temporary.
 void assign_without_padding(std::string& target, std::string_view text);

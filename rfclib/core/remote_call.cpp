@@ -37,7 +37,7 @@ constexpr const char* kNoConnection = "no open connection with this handle";
 
 }  // namespace
 
-Answer failed_answer(std::optional<ErrorRecord> failure, bool connection_broke) {
+Answer failed_answer(ErrorRecord failure, bool connection_broke) {
   Answer answer;
   answer.code = RFC_FAILURE;
   answer.failure = std::move(failure);
@@ -90,7 +90,7 @@ extern "C" int RfcReceive(RfcHandle handle, RfcParameter* importing, RfcTable* t
   store_answer(answer, importing, tables);
   exception_text() = std::move(answer.exception);
   if (exception != nullptr) *exception = exception_text().data();
-  if (answer.failure) record_failure(std::move(*answer.failure));
+  if (answer.code != RFC_OK) record_failure(std::move(answer.failure));
   if (answer.connection_broke) tell_error_handler("RfcReceive");
   return answer.code;
 }

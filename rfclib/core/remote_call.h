@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,9 +61,8 @@ struct AnswerTable {
 struct Answer {
   int code = RFC_OK;      // as RfcReceive returns it
   std::string exception;  // for RFC_EXCEPTION and RFC_SYS_EXCEPTION: the exception text
-  // The last error and trace block of a call that did not end with RFC_OK; none when there is
-  // nothing to record (RFC_OK, or a failure recorded already, at a deadline).
-  std::optional<ErrorRecord> failure;
+  // Of a code other than RFC_OK: the last error and trace block of the failure.
+  ErrorRecord failure;
   // The connection broke during the call: the error handler is told, after the failure is
   // recorded. (A transport marks a connection that cannot go on broken itself.)
   bool connection_broke = false;
@@ -73,7 +71,7 @@ struct Answer {
 };
 
 // An answer without anything for the caller: RFC_FAILURE and `failure`.
-[[gnu::cold]] Answer failed_answer(std::optional<ErrorRecord> failure, bool connection_broke);
+[[gnu::cold]] Answer failed_answer(ErrorRecord failure, bool connection_broke);
 
 // What a backend's transport cannot carry, beyond what every call must be; the shared checks
 // refuse it as misuse, in the library's words.

@@ -1,13 +1,14 @@
 /*
  * rfc32: the RFC client library as the sensor uses it.
  *
- * A C interface of twelve operations: the environment, opening and closing connections,
- * the last error, structure descriptions, calling a remote function and receiving its
- * answer, and internal tables; and a description of itself for people (RfcLibraryDescription,
- * which a check does not call). Two backends carry them out: the simulator backend talks to the
- * simulated SAP system (sapsim) over TCP; the NwRfc backend reaches real SAP systems through
- * SAP's NetWeaver RFC SDK, loaded at run time. docs/rfc32.md describes both, routing,
- * SapRfc.ini, the settings and the trace file.
+ * A C interface of the twelve operations the sensor relies on: the environment, opening and
+ * closing connections, the last error, structure descriptions, calling a remote function and
+ * receiving its answer, and internal tables. Beside them stands the library's one description
+ * of itself, for people (RfcLibraryDescription: the sensor's --version shows it, a check never
+ * calls it), which a bridge to another library offers too. Two backends carry the operations
+ * out: the simulator backend talks to the simulated SAP system (sapsim) over TCP; the NwRfc
+ * backend reaches real SAP systems through SAP's NetWeaver RFC SDK, loaded at run time.
+ * docs/rfc32.md describes both, routing, SapRfc.ini, the settings and the trace file.
  *
  * All calls come from one thread. Texts are 8-bit, zero-terminated.
  *
@@ -19,8 +20,9 @@
  * 5000, 1 to 10000 ms) and CallTimeoutMs (default 15000, 1 to 15000 ms): the longest wait for
  * a connection to be made and for any one answer of the system (logon, call, logoff), from
  * the moment its request is sent. So one connection, opened, called and closed, waits 55 s at
- * the most. A file that cannot be read whole or is not valid, or an SDK that cannot be
- * loaded, makes every open fail with its reason as the last error.
+ * the most. A file that cannot be read whole or is not valid (or not looked for: the
+ * executable's directory unknown), or an SDK that cannot be loaded, makes every open fail with
+ * its reason as the last error.
  *
  * Every failure of a connection or of a call on one sets the last error and appends an error
  * block to Dev_Rfc.Trc in the working directory; its last "======> " line holds the message.
@@ -180,7 +182,10 @@ void* ItGetLine(ItHandle table, unsigned int line); /* null past the last line *
 int ItDelete(ItHandle table);                       /* 0 when deleted; non-zero for a
                                                         handle that is no live table */
 
-/* What carries the operations out, for people: zero-terminated lines of text, each ending in
+/* Not one of the twelve: the library's description of itself, which a bridge to another
+ * library offers as well, so that the sensor's --version can show it.
+ *
+ * What carries the operations out, for people: zero-terminated lines of text, each ending in
  * "\n". The first names the backend that Rfc32.cfg selects ("Backend: Simulator", "Backend:
  * NwRfc"), or says why the settings select none; for NwRfc the lines that follow tell the
  * SDK's release and the path it was loaded from, or why it could not be loaded. The text is

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -32,7 +35,25 @@ struct Worker {
   bool asleep = false;               // the thread waits for `wake`
   bool done = false;
   bool abandoned = false;
+  // Of a job that threw, what it threw, in words. Not a std::string: made while memory may
+  // have run out.
+  char thrown[128] = {};
 };
+
+// What the exception being handled says, into `text`, without allocating.
+void tell_thrown(char (&text)[128]) {
+  const char* what = "an exception of unknown kind";
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    what = "out of memory";
+  } catch (const std::exception& exception) {
+    what = exception.what();
+  } catch (...) {
+  }
+  std::strncpy(text, what, sizeof text - 1);
+  text[sizeof text - 1] = '\0';
+}
 
 // Waits for a job: for a short while awake, then asleep.
 std::unique_lock<std::mutex> next_job(Worker* worker) {
@@ -58,13 +79,16 @@ void serve(Worker* worker) {
     std::function<void()> job = std::move(worker->job);
     worker->has_job.store(false);
     lock.unlock();
+    char thrown[128] = {};
     try {
       job();
     } catch (...) {
-      // The job's outcome stays what it was before it ran: a failure.
+      // What the job found is not to be read: its caller reports the throw instead.
+      tell_thrown(thrown);
     }
     job = nullptr;  // what it owns goes now, on this thread
     lock.lock();
+    std::memcpy(worker->thrown, thrown, sizeof thrown);
     worker->done = true;
     if (worker->abandoned) {
       lock.unlock();
@@ -100,25 +124,24 @@ void start_worker() {
 Bounded run_bounded(std::function<void()> job, const Deadline& deadline) {
   start_worker();
   Worker*& worker = current_worker();
-  if (worker == nullptr) {
-    job();
-    return Bounded::InTime;
-  }
+  if (worker == nullptr) return {Bounded::Failed, "no thread for the SDK's call"};
   Worker* const given = worker;
   std::unique_lock<std::mutex> lock(given->mutex);
   given->job = std::move(job);
   given->done = false;
   given->has_job.store(true, std::memory_order_release);
   if (given->asleep) given->wake.notify_one();
-  if (given->job_done.wait_until(lock, deadline.at, [given] { return given->done; }))
-    return Bounded::InTime;
+  if (given->job_done.wait_until(lock, deadline.at, [given] { return given->done; })) {
+    if (given->thrown[0] != '\0') return {Bounded::Failed, given->thrown};
+    return {Bounded::InTime, {}};
+  }
   given->abandoned = true;
   lock.unlock();
   worker = nullptr;
   // The thread left may hold what the process's orderly end waits for (the loader's lock,
   // while a load never ends).
   kolvameno::platform::end_abruptly_from_now_on();
-  return Bounded::Left;
+  return {Bounded::Left, {}};
 }
 
 }  // namespace rfc32::nwrfc

@@ -1,9 +1,8 @@
 #include "rfclib/nwrfc/connection_parameters.h"
 
-#include <algorithm>
-
 #include "base/ascii.h"
 #include "base/secret.h"
+#include "rfclib/core/saprouter.h"
 #include "rfclib/nwrfc/sap_text.h"
 
 namespace rfc32::nwrfc {
@@ -38,21 +37,6 @@ std::string option(const OpenRequest& request, const char* name) {
   for (const auto& [key, value] : request.options)
     if (key == name) return value;
   return {};
-}
-
-// The first hop of a SAProuter route ("/H/host/S/port/W/password/H/..."): its host and port
-// (3299 when the route names none); empty for a route without a hop. Never its password.
-std::string first_router(const std::string& route) {
-  const std::size_t host_at = route.find("/H/");
-  if (host_at == std::string::npos) return {};
-  const std::size_t host_from = host_at + 3;
-  const std::size_t host_end = std::min(route.find('/', host_from), route.size());
-  std::string port = "3299";
-  if (route.compare(host_end, 3, "/S/") == 0) {
-    const std::size_t port_from = host_end + 3;
-    port = route.substr(port_from, route.find('/', port_from) - port_from);
-  }
-  return route.substr(host_from, host_end - host_from) + ":" + port;
 }
 
 }  // namespace

@@ -218,23 +218,19 @@ std::string image_problem(const ReadAt& read, std::uint64_t size, const LibraryK
   return kind.format == Format::Elf ? elf_problem(read, size, kind) : pe_problem(read, size, kind);
 }
 
-FileCheck check_library_file(const std::string& native_path) {
+std::string library_file_problem(const std::string& native_path) {
   namespace platform = kolvameno::platform;
   const platform::OpenedFile opened =
       platform::open_regular_file(native_path, false, kMaxLibraryBytes);
-  FileCheck check;
-  check.present = opened.refusal != platform::FileRefusal::Missing;
-  if (opened.file == nullptr) {
-    check.problem = platform::refusal_text(opened.refusal, kMaxLibraryBytes, opened.error_code);
-    return check;
-  }
+  if (opened.file == nullptr)
+    return platform::refusal_text(opened.refusal, kMaxLibraryBytes, opened.error_code);
   const ReadAt read = [&opened](std::uint64_t offset, void* out, std::size_t length) {
     return platform::seek_to(opened.file, offset) &&
            std::fread(out, 1, length, opened.file) == length;
   };
-  check.problem = image_problem(read, opened.size, this_program());
+  std::string problem = image_problem(read, opened.size, this_program());
   std::fclose(opened.file);
-  return check;
+  return problem;
 }
 
 }  // namespace rfc32::nwrfc

@@ -38,13 +38,9 @@ using ReadAt = std::function<bool(std::uint64_t offset, void* out, std::size_t l
 // "is 32-bit; this program is 64-bit"); empty when nothing is.
 std::string image_problem(const ReadAt& read, std::uint64_t size, const LibraryKind& kind);
 
-// The library file at `native_path`, checked for this program.
-struct FileCheck {
-  bool present = false;  // there is something under the name
-  // What is wrong with it, as above; also "does not exist", "is not a regular file", "is
-  // larger than ... bytes", "cannot be read (...)". Empty when it may be loaded.
-  std::string problem;
-};
-FileCheck check_library_file(const std::string& native_path);
+// What is wrong with the library file at `native_path` for this program, as above; also "does
+// not exist", "is not a regular file", "is larger than ... bytes", "cannot be read (...)".
+// Empty when it may be loaded.
+std::string library_file_problem(const std::string& native_path);
 
 }  // namespace rfc32::nwrfc

@@ -6,6 +6,7 @@
 // error handler, on the caller's thread), a late close is given up.
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "rfclib/core/backend.h"
 #include "rfclib/core/error_texts.h"
@@ -13,6 +14,7 @@
 #include "rfclib/nwrfc/bounded_call.h"
 #include "rfclib/nwrfc/call_job.h"
 #include "rfclib/nwrfc/connection_parameters.h"
+#include "rfclib/nwrfc/sdk_description.h"
 #include "rfclib/nwrfc/sdk_errors.h"
 #include "rfclib/nwrfc/sdk_library.h"
 
@@ -30,8 +32,8 @@ constexpr CallLimits kSdkLimits{.text_exporting_only = true,
                                 .text_line_structures = true,
                                 .tables_without_lines = true};
 
-// The open, as the worker thread carries it out; left to run past its timeout, it closes the
-// connection it gets itself.
+// The open, as the worker thread carries it out. A connection it gets after its caller gave
+// up on it is closed: by the job, when it ends after it was abandoned, else by the caller.
 struct OpenJob {
   const Sdk* sdk = nullptr;
   std::unique_ptr<ParameterBlock> parameters;
@@ -59,6 +61,12 @@ struct CloseJob {
   int rc = -1;
   ErrorInfo error{};
 };
+
+// Closes the job's connection on the library's thread, waiting for it at most `timeout_ms`.
+Bounded close_within(std::shared_ptr<CloseJob> job, int timeout_ms) {
+  return run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
+                     deadline_in(timeout_ms));
+}
 
 // A connection the SDK opened. Once it is marked broken (the SDK closed it, or a job left to
 // run may still use it), nothing touches it again: RfcClose leaves it alone.
@@ -100,8 +108,14 @@ Answer SdkConnection::receive(const CallRequest& call, const std::vector<Field>&
     job->line_lengths.push_back(table.line_length);
   }
 
-  if (run_bounded([job] { run_call(*job); }, deadline_in(call_timeout_ms_)) == Bounded::InTime)
-    return answer_of(*job);
+  const Bounded run = run_bounded([job] { run_call(*job); }, deadline_in(call_timeout_ms_));
+  if (run.outcome == Bounded::InTime) return answer_of(*job);
+  if (run.outcome == Bounded::Failed) {
+    // Not made, or not to its end by the library's fault: the connection stays as it is.
+    return failed_answer(library_failure(call.function, run.failure,
+                                         where("RfcReceive") + " function " + call.function),
+                         false);
+  }
   // The SDK still waits on the connection: it is never touched again.
   mark_broken();
   return failed_answer(no_answer(call.function, call_timeout_ms_, partner(), where("RfcReceive")),
@@ -134,12 +148,14 @@ Answer SdkConnection::answer_of(const CallJob& job) {
 }
 
 void SdkConnection::log_off() {
-  auto job = std::make_shared<CloseJob>();
-  job->sdk = &sdk_;
-  job->connection = handle_;
-  if (run_bounded([job] { job->rc = job->sdk->close_connection(job->connection, &job->error); },
-                  deadline_in(call_timeout_ms_)) == Bounded::InTime) {
+  auto job = std::make_shared<CloseJob>(CloseJob{&sdk_, handle_});
+  const Bounded run = close_within(job, call_timeout_ms_);
+  if (run.outcome == Bounded::InTime) {
     if (job->rc != kRfcOk) record_failure(sdk_failure(job->error, where("RfcClose")));
+    return;
+  }
+  if (run.outcome == Bounded::Failed) {
+    record_failure(library_failure("the logoff", run.failure, where("RfcClose")));
     return;
   }
   // A logoff that does not answer is given up, and the run goes on.
@@ -152,6 +168,9 @@ class NwRfcBackend final : public Backend {
 
   std::shared_ptr<rfc32::Connection> open(const OpenRequest& request,
                                           const Timeouts& timeouts) override;
+  std::string description(const Timeouts& timeouts) override {
+    return "Backend: NwRfc\n" + describe_sdk(library_, timeouts);
+  }
 
  private:
   std::string library_;  // NwRfcLibrary
@@ -177,16 +196,28 @@ std::shared_ptr<rfc32::Connection> NwRfcBackend::open(const OpenRequest& request
     return nullptr;
   }
   const std::string partner = partner_of(request);
-  const std::string where = std::string(request.operation) + " partner " + partner +
-                            " client " + request.client + " user " + request.user;
+  const std::string where = logon_status(request, partner);
   auto job = std::make_shared<OpenJob>();
   job->sdk = &sdk;
   job->parameters = std::make_unique<ParameterBlock>(*parameters);
   for (NamedValue& parameter : *parameters) kolvameno::wipe(parameter.value);
 
-  if (run_bounded([job] { job->run(); }, deadline) != Bounded::InTime) {
-    std::lock_guard<std::mutex> lock(job->mutex);
-    job->abandoned = true;
+  const Bounded run = run_bounded([job] { job->run(); }, deadline);
+  if (run.outcome == Bounded::Failed) {
+    record_failure(library_failure("the logon", run.failure, where));
+    return nullptr;
+  }
+  if (run.outcome == Bounded::Left) {
+    Connection* late = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(job->mutex);
+      job->abandoned = true;
+      // The open may have ended between the wait's end and now: then its connection is
+      // here, and the job no longer closes it.
+      std::swap(late, job->connection);
+    }
+    if (late != nullptr)
+      close_within(std::make_shared<CloseJob>(CloseJob{&sdk, late}), timeouts.call_ms);
     record_failure(no_answer("the logon", deadline.timeout_ms, partner, where));
     return nullptr;
   }

@@ -4,11 +4,10 @@
 
 namespace rfc32::nwrfc {
 
-std::string describe_sdk(const LibrarySettings& settings) {
+std::string describe_sdk(const std::string& configured_library, const Timeouts& timeouts) {
   ErrorRecord failure;
-  const LoadedSdk* sdk =
-      load_sdk(settings.nwrfc_library,
-               deadline_in(settings.timeouts.connect_ms + settings.timeouts.call_ms), failure);
+  const LoadedSdk* sdk = load_sdk(configured_library,
+                                  deadline_in(timeouts.connect_ms + timeouts.call_ms), failure);
   if (sdk == nullptr) return failure.message + "\n";
   return "NetWeaver RFC SDK: " + release_text(sdk->release) + "\nLoaded from: " + sdk->path +
          "\n";

@@ -1,5 +1,6 @@
 #include "rfclib/nwrfc/sdk_errors.h"
 
+#include "base/key_value.h"
 #include "rfc32.h"
 #include "rfclib/core/error_texts.h"
 #include "rfclib/nwrfc/sap_text.h"
@@ -33,14 +34,10 @@ constexpr const char* kGroupNames[] = {"OK",
                                        "CRYPTOLIB_FAILURE",
                                        "LOCKING_FAILURE"};
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+using kolvameno::trim_blanks;
 
 std::string field(const SapUc* units, std::size_t capacity) {
-  return trimmed(from_sap_field(units, capacity));
+  return std::string(trim_blanks(from_sap_field(units, capacity)));
 }
 
 }  // namespace
@@ -63,11 +60,11 @@ std::string readable_message(const std::string& message) {
     const std::size_t end = std::min(message.find('\n', at), message.size());
     std::string line = message.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string text = trimmed(line);
+    const std::string text(trim_blanks(line));
     // A network report names what failed on its ERROR line.
     if (message.find('\n') != std::string::npos && text.rfind("ERROR", 0) == 0 &&
         text.size() > 5 && text[5] == ' ')
-      return trimmed(text.substr(5));
+      return std::string(trim_blanks(std::string_view(text).substr(5)));
     if (!text.empty()) one_line += (one_line.empty() ? "" : " ") + text;
     at = end + 1;
   }

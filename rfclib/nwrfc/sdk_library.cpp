@@ -88,9 +88,9 @@ std::string with_path(const std::string& reason, const std::string& path) {
 platform::SharedLibrary load_file(const std::string& path, LoadProgress& progress,
                                   std::string& error) {
   progress.reached(LoadProgress::Step::Check, path);
-  const FileCheck check = check_library_file(path);
-  if (!check.problem.empty()) {
-    error = with_path("the file " + check.problem, path);
+  const std::string problem = library_file_problem(path);
+  if (!problem.empty()) {
+    error = with_path("the file " + problem, path);
     return {};
   }
   progress.reached(LoadProgress::Step::Load, path);
@@ -132,7 +132,7 @@ std::string LoadProgress::late(int timeout_ms) {
   return {};
 }
 
-// load_sdk_library(), telling `told` each step.
+// The load of load_sdk_within(), unbounded, telling `told` each step.
 std::optional<LoadedSdk> load_telling(const std::string& configured_library,
                                       ErrorRecord& failure, LoadProgress& told) {
   failure = {"RFC_ERROR_CONFIGURATION", "", "", ""};
@@ -208,24 +208,22 @@ std::string release_text(const SdkRelease& release) {
          std::to_string(minor_digits) + " patch level " + std::to_string(release.patch_level);
 }
 
-std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
-                                          ErrorRecord& failure) {
-  LoadProgress untold;
-  return load_telling(configured_library, failure, untold);
-}
-
 std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
                                          const Deadline& deadline, ErrorRecord& failure) {
   auto job = std::make_shared<LoadJob>();
   job->configured_library = configured_library;
-  if (run_bounded([job] {
-        job->sdk = load_telling(job->configured_library, job->failure, job->progress);
-      }, deadline) == Bounded::InTime) {
+  const Bounded run = run_bounded([job] {
+    job->sdk = load_telling(job->configured_library, job->failure, job->progress);
+  }, deadline);
+  if (run.outcome == Bounded::InTime) {
     failure = std::move(job->failure);
     return std::move(job->sdk);
   }
   failure = {"RFC_ERROR_CONFIGURATION", "SDK NOT LOADED",
-             "NetWeaver RFC SDK not loaded: " + job->progress.late(deadline.timeout_ms), ""};
+             "NetWeaver RFC SDK not loaded: " + (run.outcome == Bounded::Left
+                                                     ? job->progress.late(deadline.timeout_ms)
+                                                     : run.failure),
+             ""};
   return std::nullopt;
 }
 

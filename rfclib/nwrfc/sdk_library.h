@@ -54,14 +54,11 @@ struct LoadedSdk {
 };
 
 // The SDK from sdk_path(), its file checked, loaded, with every function the backend needs,
-// of a release it supports. Nothing, with `failure` (key, status, message; no internal
-// status), when there is none such: no place to load it from, the library is missing,
-// refused by the check or the loader, lacks a function, or is too old. Unbounded.
-std::optional<LoadedSdk> load_sdk_library(const std::string& configured_library,
-                                          ErrorRecord& failure);
-
-// The same within `deadline`, on the library's thread: a load that does not end in time is
-// left, and fails with the step it hangs in.
+// of a release it supports, within `deadline`, on the library's thread. Nothing, with
+// `failure` (key, status, message; no internal status), when there is none such: no place to
+// load it from, the library is missing, refused by the check or the loader, lacks a
+// function, or is too old; or the load does not end in time (it is left, and fails with the
+// step it hangs in).
 std::optional<LoadedSdk> load_sdk_within(const std::string& configured_library,
                                          const Deadline& deadline, ErrorRecord& failure);
 

@@ -29,8 +29,9 @@ void SimulatorConnection::lose() {
   mark_broken();
 }
 
-bool SimulatorConnection::log_on(protocol::Logon& logon, const std::string& where) {
-  const std::string who = where + " client " + logon.client + " user " + logon.user;
+bool SimulatorConnection::log_on(protocol::Logon& logon, const OpenRequest& request) {
+  const std::string where = this->where(request.operation);
+  const std::string who = logon_status(request, partner());
   platform::SocketError error;
   const Clock::time_point due = answer_due(call_timeout_ms_);
   if (!protocol::send_logon(socket_, logon, ms_until(due), error)) {

@@ -9,6 +9,7 @@
 
 #include "base/platform/socket.h"
 #include "rfclib/core/connection.h"
+#include "rfclib/core/open_request.h"
 #include "rfclib/protocol/frame.h"
 #include "rfclib/protocol/messages.h"
 
@@ -30,10 +31,11 @@ class SimulatorConnection final : public Connection {
   SimulatorConnection(std::string partner, kolvameno::platform::Socket socket,
                       int call_timeout_ms);
 
-  // Sends the logon and reads its answer: whether the system accepted it. A failure is
-  // recorded, with `where` and the client and user as its internal status. The password of
-  // `logon` is wiped once the logon has been sent, with every buffer that held it.
-  bool log_on(kolvameno::protocol::Logon& logon, const std::string& where);
+  // Sends `logon`, the one `request` asks for, and reads its answer: whether the system
+  // accepted it. A failure is recorded, with the logon's internal status (logon_status()), or
+  // the connection's (where()) for a logon that could not be sent. The password of `logon` is
+  // wiped once the logon has been sent, with every buffer that held it.
+  bool log_on(kolvameno::protocol::Logon& logon, const OpenRequest& request);
 
   Expected<void> send(const CallRequest& call) override;
   Answer receive(const CallRequest& call, const std::vector<Field>& importing) override;

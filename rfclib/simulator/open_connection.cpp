@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "rfclib/core/error_texts.h"
+#include "rfclib/core/saprouter.h"
 #include "rfclib/protocol/group_query.h"
 #include "rfclib/simulator/connection.h"
 #include "rfclib/simulator/read_failure.h"
@@ -56,13 +57,19 @@ std::optional<Route> server_of_group(const OpenRequest& request, const Timeouts&
 
 std::shared_ptr<Connection> open_connection(const OpenRequest& request, const Timeouts& timeouts) {
   // What this backend cannot do must not be done some other way: a logon asked to go
-  // through SNC or a SAProuter is refused rather than sent in clear, or directly.
+  // through SNC or a SAProuter is refused rather than sent in clear, or directly. The
+  // refusal names a route by its first hop: a route may carry passwords (/W/).
   for (const auto& [key, value] : request.options) {
-    const bool snc = key == "SNC_MODE" && !value.empty() && value != "0";
-    if (snc || (key == "SAPROUTER" && !value.empty())) {
-      record_failure(request_refused(request, "the simulator backend cannot open " +
-                                                  std::string(snc ? "SNC" : "SAProuter") +
-                                                  " connections (" + key + "=" + value + ")"));
+    if (key == "SNC_MODE" && !value.empty() && value != "0") {
+      record_failure(request_refused(
+          request, "the simulator backend cannot open SNC connections (SNC_MODE=" + value + ")"));
+      return nullptr;
+    }
+    if (key == "SAPROUTER" && !value.empty()) {
+      const std::string hop = first_router(value);
+      record_failure(request_refused(
+          request, "the simulator backend cannot open SAProuter connections (SAPROUTER" +
+                       (hop.empty() ? std::string() : " via " + hop) + ")"));
       return nullptr;
     }
   }
@@ -92,7 +99,7 @@ std::shared_ptr<Connection> open_connection(const OpenRequest& request, const Ti
   logon.password = request.password;
   logon.language = request.language;
   logon.destination = request.destination;
-  if (!connection->log_on(logon, where)) return nullptr;
+  if (!connection->log_on(logon, request)) return nullptr;
   return connection;
 }
 

@@ -95,8 +95,8 @@ Answer SimulatorConnection::receive(const CallRequest& call, const std::vector<F
   if (result.code == RFC_EXCEPTION || result.code == RFC_SYS_EXCEPTION)
     answer.exception = result.text;
   if (result.code != RFC_OK)
-    answer.failure = outcome_error(call.function, result.code, result.text,
-                                   where("RfcReceive") + " function " + call.function);
+    answer.failure = *outcome_error(call.function, result.code, result.text,
+                                    where("RfcReceive") + " function " + call.function);
   for (const Field& wanted : importing)
     for (const protocol::Value& value : result.importing)
       if (value.name == wanted.name)

@@ -1,19 +1,6 @@
 #include "rfclib/simulator/routing.h"
 
-#include "base/ascii.h"
-
 namespace rfc32::simulator {
-
-namespace {
-
-bool digits(const std::string& text, std::size_t from) {
-  if (from >= text.size()) return false;
-  for (std::size_t i = from; i < text.size(); ++i)
-    if (!kolvameno::is_digit(text[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 std::optional<Route> gateway_route(const std::string& gwhost, const std::string& gwservice,
                                    std::string& error) {
@@ -51,13 +38,13 @@ std::optional<Route> request_route(const OpenRequest& request, std::string& erro
 
 std::optional<Route> message_server_route(const OpenRequest& request, std::string& error) {
   const std::string& service = request.msserv;
-  if (service.empty() || service.size() > 5 || !digits(service, 0) || std::stoi(service) < 1 ||
-      std::stoi(service) > 65535) {
+  const auto port = port_number(service);
+  if (!port) {
     error = service.empty() ? "no message server service (MSSERV) given"
                             : "message server service " + service + " is not a port number";
     return std::nullopt;
   }
-  return Route{request.mshost, static_cast<std::uint16_t>(std::stoi(service))};
+  return Route{request.mshost, *port};
 }
 
 }  // namespace rfc32::simulator

@@ -12,6 +12,7 @@ class SimulatorBackend final : public Backend {
   std::shared_ptr<Connection> open(const OpenRequest& request, const Timeouts& timeouts) override {
     return simulator::open_connection(request, timeouts);
   }
+  std::string description(const Timeouts&) override { return "Backend: Simulator\n"; }
 };
 
 }  // namespace

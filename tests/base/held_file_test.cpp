@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -63,6 +69,98 @@ TEST(HeldFile, ALinkInItsPlaceIsNeitherWrittenThroughNorRemoved) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 #endif
+
+// Another process's exclusive lock of the file, as any process that can read it can take:
+// on POSIX a flock of the whole file, on Windows a lock of everything far beyond its end
+// (where the appender locks a byte to keep appends apart) on a handle of its own.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(const std::filesystem::path& path) {
+#ifdef _WIN32
+    file_ = CreateFileA(path.string().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    far_.OffsetHigh = 0x40000000;
+    locked_ = file_ != INVALID_HANDLE_VALUE &&
+              LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0,
+                         0x40000000, &far_) != 0;
+#else
+    fd_ = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    locked_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+#endif
+  }
+  ~ExclusiveLock() { release(); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+  bool locked() const { return locked_; }
+
+  void release() {
+#ifdef _WIN32
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    if (locked_) UnlockFileEx(file_, 0, 0, 0x40000000, &far_);
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+#else
+    if (fd_ < 0) return;
+    close(fd_);  // also ends the lock
+    fd_ = -1;
+#endif
+    locked_ = false;
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  OVERLAPPED far_{};
+#else
+  int fd_ = -1;
+#endif
+  bool locked_ = false;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// A lock that is never let go holds the append up for the bound and no longer; the text is
+// appended all the same.
+TEST(HeldFile, ALockKeptElsewhereHoldsTheAppendUpOnlyForTheBound) {
+  TempDirectory dir;
+  const auto path = dir.path() / "Dev_Rfc.Trc";
+  ExclusiveLock other(path);
+  ASSERT_TRUE(other.locked());
+  const auto start = Clock::now();
+  EXPECT_TRUE(append_held_text(path.string(), "**** ERROR block\n"));
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, kHeldFileWaitBound);
+  EXPECT_LT(took, kHeldFileWaitBound + std::chrono::milliseconds(1500));
+  other.release();
+#ifdef _WIN32
+  EXPECT_EQ(content_of(path), "**** ERROR block\r\n");
+#else
+  EXPECT_EQ(content_of(path), "**** ERROR block\n");
+  // The text went in without the hold: nothing keeps the file from its removal.
+  EXPECT_TRUE(remove_unless_held(path.string()));
+#endif
+}
+
+// A lock let go within the bound is waited for, and the file is held as always.
+TEST(HeldFile, ALockLetGoWithinTheBoundIsWaitedFor) {
+  TempDirectory dir;
+  const auto path = dir.path() / "Dev_Rfc.Trc";
+  ExclusiveLock other(path);
+  ASSERT_TRUE(other.locked());
+  std::thread letting_go([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other.release();
+  });
+  const auto start = Clock::now();
+  EXPECT_TRUE(append_held_text(path.string(), "**** ERROR block\n"));
+  const auto took = Clock::now() - start;
+  letting_go.join();
+  EXPECT_GE(took, std::chrono::milliseconds(150));
+  EXPECT_LT(took, kHeldFileWaitBound);
+  EXPECT_FALSE(remove_unless_held(path.string()));
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
 
 TEST(HeldFile, MissingOrUnheldFileIsRemoved) {
   TempDirectory dir;

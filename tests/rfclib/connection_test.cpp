@@ -39,6 +39,10 @@ TEST_P(RefusedLogon, OpenReturnsZeroAndTheErrorSaysWhy) {
   EXPECT_STREQ(error.key, "RFC_ERROR_LOGON_FAILURE");
   EXPECT_STREQ(error.status, "LOGON REFUSED");
   EXPECT_STREQ(error.message, refusal.message);
+  // The operation, the partner and whom the logon was for, as the NwRfc backend names them.
+  EXPECT_EQ(std::string(error.internal_status), "RfcOpen partner 127.0.0.1:" +
+                                                    std::to_string(port("PRD")) + " client " +
+                                                    refusal.client + " user " + refusal.user);
   const std::string trace = read_file("Dev_Rfc.Trc");
   EXPECT_EQ(diagnosis_of(trace), refusal.message);
   // The password appears nowhere: not in the trace, not in the last error.
@@ -227,7 +231,8 @@ std::string open_ex_failure_name(const ::testing::TestParamInfo<MissingDestinati
                                       "TextBeforeFields",   "UnknownLogonGroup",
                                       "OtherSystemsServer", "ServiceNameForServer",
                                       "NoMessageServer",    "NoSystemId",
-                                      "Snc",                "SapRouter"};
+                                      "Snc",                "SapRouter",
+                                      "SapRouterPasswords", "SapRouterWithoutHop"};
   return names[param.index];
 }
 
@@ -266,10 +271,20 @@ INSTANTIATE_TEST_SUITE_P(
         MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSNC_MODE=1\nSNC_PARTNERNAME=p:CN=PRD\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
                            "the simulator backend cannot open SNC connections (SNC_MODE=1)"},
-        MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSAPROUTER=/H/r/S/3299/H/\n",
+        MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSAPROUTER=/H/r/S/3298/H/\n",
                            "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
                            "the simulator backend cannot open SAProuter connections "
-                           "(SAPROUTER=/H/r/S/3299/H/)"}),
+                           "(SAPROUTER via r:3298)"},
+        // A route's password is named nowhere: the refusal names its first hop alone.
+        MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\n"
+                           "SAPROUTER=/H/r/W/Route-Secret/H/gw/S/3299/W/Hop-Secret/H/\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "the simulator backend cannot open SAProuter connections "
+                           "(SAPROUTER via r:3299)"},
+        MissingDestination{"DEST=PRD\nTYPE=A\nASHOST=127.0.0.1\nSAPROUTER=/W/Route-Secret\n",
+                           "CLIENT=100 USER=MONITOR PASSWD=Secret-1 LANG=D DEST=PRD",
+                           "the simulator backend cannot open SAProuter connections "
+                           "(SAPROUTER)"}),
     open_ex_failure_name);
 
 // Checks that share a working directory each copy their own per-destination file into

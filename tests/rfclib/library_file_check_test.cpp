@@ -18,7 +18,7 @@
 namespace rfclib_test {
 namespace {
 
-using rfc32::nwrfc::check_library_file;
+using rfc32::nwrfc::library_file_problem;
 using rfc32::nwrfc::image_problem;
 using rfc32::nwrfc::LibraryKind;
 using Format = LibraryKind::Format;
@@ -158,31 +158,26 @@ std::string read_whole(const std::string& path) {
 TEST(LibraryFile, TheStandInPassesWholeAndIsRefusedCutShort) {
   const std::string library = read_whole(standin_library());
   ASSERT_GT(library.size(), 200u * 1024);
-  EXPECT_EQ(check_library_file(standin_library()).problem, "");
+  EXPECT_EQ(library_file_problem(standin_library()), "");
   kolvameno::testing::TempDirectory directory;
   const std::filesystem::path cut = directory.path() / "cut";
   for (const std::size_t length : {1024u, 64u * 1024, 200u * 1024}) {
     std::ofstream(cut, std::ios::binary | std::ios::trunc).write(library.data(), length);
-    const rfc32::nwrfc::FileCheck check = check_library_file(cut.string());
-    EXPECT_TRUE(check.present);
-    EXPECT_EQ(check.problem.rfind("is cut short at " + std::to_string(length) + " of ", 0), 0u)
-        << length << ": " << check.problem;
+    const std::string problem = library_file_problem(cut.string());
+    EXPECT_EQ(problem.rfind("is cut short at " + std::to_string(length) + " of ", 0), 0u)
+        << length << ": " << problem;
   }
 }
 
 TEST(LibraryFile, WhatIsNoFileIsRefusedWithoutBeingWaitedFor) {
   kolvameno::testing::TempDirectory directory;
-  const rfc32::nwrfc::FileCheck missing = check_library_file((directory.path() / "none").string());
-  EXPECT_FALSE(missing.present);
-  EXPECT_EQ(missing.problem, "does not exist");
-  const rfc32::nwrfc::FileCheck folder = check_library_file(directory.path().string());
-  EXPECT_TRUE(folder.present);
-  EXPECT_EQ(folder.problem, "is not a regular file");
+  EXPECT_EQ(library_file_problem((directory.path() / "none").string()), "does not exist");
+  EXPECT_EQ(library_file_problem(directory.path().string()), "is not a regular file");
 #ifndef _WIN32
   const std::filesystem::path fifo = directory.path() / "fifo";
   ASSERT_TRUE(kolvameno::testing::make_fifo(fifo));
   kolvameno::testing::expect_returns_promptly(fifo, [&fifo] {
-    EXPECT_EQ(check_library_file(fifo.string()).problem, "is not a regular file");
+    EXPECT_EQ(library_file_problem(fifo.string()), "is not a regular file");
   });
 #endif
 }

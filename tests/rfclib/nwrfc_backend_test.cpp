@@ -9,6 +9,7 @@
 
 #include "base/platform/shared_library.h"
 #include "rfclib/nwrfc/sdk_library.h"
+#include "support/refused_threads.h"
 #include "support/sim_fixture.h"
 #include "support/temp_directory.h"
 
@@ -192,6 +193,41 @@ TEST_F(NwRfc, ALogoffLeftUnansweredIsGivenUpAtItsDeadline) {
   EXPECT_TRUE(handler_calls().empty());
 }
 
+#ifndef _WIN32
+// A step for which no thread can be had fails at once in the library's words and is not
+// made. Once threads can be had again, a logon goes through.
+TEST_F(NwRfc, AStepWithoutAThreadFailsAtOnceAndSaysSo) {
+  install_handler(nullptr);  // the sensor's would close every connection at the first
+  const RfcHandle left = open("PRD");
+  const RfcHandle kept = open("PRD");
+  ASSERT_NE(left, 0u) << last_error().message;
+  ASSERT_NE(kept, 0u) << last_error().message;
+  ASSERT_EQ(call(left, "MUTE").code, RFC_FAILURE);  // the library's thread is left with it
+  const std::string before = recorded();
+  const auto expect_failed = [this](const std::string& step) {
+    const RfcErrorInfo error = last_error();
+    EXPECT_STREQ(error.key, "RFC_ERROR_PROGRAM");
+    EXPECT_STREQ(error.status, "LIBRARY FAILURE");
+    EXPECT_EQ(std::string(error.message), step + " failed: no thread for the SDK's call");
+  };
+  {
+    kolvameno::testing::RefusedThreads refused;
+    long long ms = elapsed_ms([&] { EXPECT_EQ(call(kept, "OK4").code, RFC_FAILURE); });
+    expect_failed("RFC_CALL_TRANSACTION_USING");
+    ms += elapsed_ms([&] { RfcClose(kept); });
+    expect_failed("the logoff");
+    ms += elapsed_ms([&] { EXPECT_EQ(open("PRD"), 0u); });
+    expect_failed("the logon");
+    EXPECT_LT(ms, 300);
+  }
+  EXPECT_EQ(recorded(), before);  // the SDK was asked for nothing
+  const RfcHandle next = open("PRD");
+  ASSERT_NE(next, 0u) << last_error().message;
+  EXPECT_EQ(call(next, "OK4").code, RFC_OK) << last_error().message;
+  RfcClose(next);
+}
+#endif
+
 TEST_F(NwRfc, ABrokenConnectionTellsTheHandlerAndIsNotClosedAgain) {
   handler_calls().clear();
   RfcEnvironmentRecord environment{sensor_like_handler, nullptr};
@@ -258,6 +294,9 @@ void set_environment(const char* name, const char* value) {
 #endif
 }
 
+// A deadline from now that a load that ends keeps: only a hang passes it.
+rfc32::nwrfc::Deadline load_bound() { return rfc32::nwrfc::deadline_in(60000); }
+
 struct LoadCase {
   const char* name;
   std::string path;
@@ -271,7 +310,7 @@ class NwRfcLoading : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(NwRfcLoading, ALibraryThatCannotServeIsRefusedAndTheErrorSaysWhyFirst) {
   const LoadCase& c = GetParam();
   rfc32::ErrorRecord failure;
-  EXPECT_FALSE(rfc32::nwrfc::load_sdk_library(c.path, failure));
+  EXPECT_FALSE(rfc32::nwrfc::load_sdk_within(c.path, load_bound(), failure));
   EXPECT_EQ(failure.key, "RFC_ERROR_CONFIGURATION");
   EXPECT_EQ(failure.status, c.status);
   EXPECT_EQ(failure.message, c.message + " (" + c.path + ")");
@@ -297,7 +336,7 @@ TEST(NwRfcLoading, AFileThatIsNoLibraryIsRefusedBeforeTheLoad) {
       (directory.path() / kolvameno::platform::shared_library_file_name("sapnwrfc")).string();
   std::ofstream(path, std::ios::binary) << "not a library\n";
   rfc32::ErrorRecord failure;
-  EXPECT_FALSE(rfc32::nwrfc::load_sdk_library(path, failure));
+  EXPECT_FALSE(rfc32::nwrfc::load_sdk_within(path, load_bound(), failure));
 #ifdef _WIN32
   const std::string reason = "the file is not a DLL (no PE header)";
 #else
@@ -308,7 +347,7 @@ TEST(NwRfcLoading, AFileThatIsNoLibraryIsRefusedBeforeTheLoad) {
 
 TEST(NwRfcLoading, TheSdkLoadsWithItsReleaseAndPath) {
   rfc32::ErrorRecord failure;
-  const auto sdk = rfc32::nwrfc::load_sdk_library(standin_library(), failure);
+  const auto sdk = rfc32::nwrfc::load_sdk_within(standin_library(), load_bound(), failure);
   ASSERT_TRUE(sdk) << failure.message;
   EXPECT_EQ(rfc32::nwrfc::release_text(sdk->release), "7.50 patch level 12");
   EXPECT_EQ(sdk->path, standin_library());

@@ -5,8 +5,13 @@
 #include "rfclib/core/library_settings.h"
 #include "rfclib/core/saprfc_ini.h"
 #include "rfclib/simulator/routing.h"
+#include "sapsim/large_calls.h"
 
 namespace {
+
+// sapsim, which does not stand on the library, lets a large call wait for its turn as long as
+// the library's longest call timeout lets a client wait for an answer.
+static_assert(sapsim::kTurnWaitLimitMs == rfc32::kMaxCallTimeoutMs);
 
 template <typename Case>
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
@@ -89,6 +94,12 @@ TEST(SettingsFile, IsReadWholeOrRefusedWithItsReason) {
   InstallationFile directory{true, std::nullopt, FileRefusal::NotRegular, "is not a regular file"};
   EXPECT_FALSE(rfc32::settings_from_file(directory, error));
   EXPECT_EQ(error, "Rfc32.cfg is not a regular file");
+
+  // Not looked for at all: no silent defaults either.
+  InstallationFile unknown{true, std::nullopt, FileRefusal::Unreadable,
+                           "cannot be found (the program's directory is unknown)"};
+  EXPECT_FALSE(rfc32::settings_from_file(unknown, error));
+  EXPECT_EQ(error, "Rfc32.cfg cannot be found (the program's directory is unknown)");
 
   InstallationFile bad{true, "CallTimeoutMs=soon\n", FileRefusal::None, ""};
   EXPECT_FALSE(rfc32::settings_from_file(bad, error));
