@@ -40,8 +40,32 @@ std::size_t component_offset(unsigned component) {
 // In XSAVE's standard form the components asked for end at byte 2688 (zmm16-31 last).
 alignas(64) unsigned char area[4096];
 
-__attribute__((target("avx512f"))) void fill_zmm(const unsigned char* pattern) {
+#ifdef _WIN32
+// Under Windows x64 the low 128 bits of xmm6-15 are the caller's: a fill puts them back as
+// they were, with SSE moves, which keep the bits above them (where the fill stays). The
+// compiler would put them back with VEX moves, which clear those bits.
+#define KV_KEEP_LOW_XMM6_TO_15                                                              \
+  "movups %%xmm6, 0(%1)\n\t movups %%xmm7, 16(%1)\n\t movups %%xmm8, 32(%1)\n\t"            \
+  "movups %%xmm9, 48(%1)\n\t movups %%xmm10, 64(%1)\n\t movups %%xmm11, 80(%1)\n\t"         \
+  "movups %%xmm12, 96(%1)\n\t movups %%xmm13, 112(%1)\n\t movups %%xmm14, 128(%1)\n\t"      \
+  "movups %%xmm15, 144(%1)\n\t"
+#define KV_PUT_BACK_LOW_XMM6_TO_15                                                          \
+  "\n\t movups 0(%1), %%xmm6\n\t movups 16(%1), %%xmm7\n\t movups 32(%1), %%xmm8\n\t"      \
+  "movups 48(%1), %%xmm9\n\t movups 64(%1), %%xmm10\n\t movups 80(%1), %%xmm11\n\t"         \
+  "movups 96(%1), %%xmm12\n\t movups 112(%1), %%xmm13\n\t movups 128(%1), %%xmm14\n\t"      \
+  "movups 144(%1), %%xmm15"
+#define KV_XMM6_TO_15
+#else
+#define KV_KEEP_LOW_XMM6_TO_15
+#define KV_PUT_BACK_LOW_XMM6_TO_15
+#define KV_XMM6_TO_15 \
+  "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15",
+#endif
+
+__attribute__((target("avx512f"))) void fill_zmm(const unsigned char* pattern,
+                                                 unsigned char* kept) {
   asm volatile(
+      KV_KEEP_LOW_XMM6_TO_15
       "vmovdqu64 (%0), %%zmm0\n\t"
       "vmovdqa64 %%zmm0, %%zmm1\n\t vmovdqa64 %%zmm0, %%zmm2\n\t vmovdqa64 %%zmm0, %%zmm3\n\t"
       "vmovdqa64 %%zmm0, %%zmm4\n\t vmovdqa64 %%zmm0, %%zmm5\n\t vmovdqa64 %%zmm0, %%zmm6\n\t"
@@ -54,40 +78,42 @@ __attribute__((target("avx512f"))) void fill_zmm(const unsigned char* pattern) {
       "vmovdqa64 %%zmm0, %%zmm25\n\t vmovdqa64 %%zmm0, %%zmm26\n\t vmovdqa64 %%zmm0, %%zmm27\n\t"
       "vmovdqa64 %%zmm0, %%zmm28\n\t vmovdqa64 %%zmm0, %%zmm29\n\t vmovdqa64 %%zmm0, %%zmm30\n\t"
       "vmovdqa64 %%zmm0, %%zmm31"
+      KV_PUT_BACK_LOW_XMM6_TO_15
       :
-      : "r"(pattern)
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
-        "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20",
-        "xmm21", "xmm22", "xmm23", "xmm24", "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30",
-        "xmm31", "memory");
+      : "r"(pattern), "r"(kept)
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", KV_XMM6_TO_15 "xmm16", "xmm17", "xmm18",
+        "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25", "xmm26", "xmm27",
+        "xmm28", "xmm29", "xmm30", "xmm31", "memory");
 }
 
-__attribute__((target("avx"))) void fill_ymm(const unsigned char* pattern) {
+__attribute__((target("avx"))) void fill_ymm(const unsigned char* pattern, unsigned char* kept) {
   asm volatile(
+      KV_KEEP_LOW_XMM6_TO_15
       "vmovdqu (%0), %%ymm0\n\t"
       "vmovdqa %%ymm0, %%ymm1\n\t vmovdqa %%ymm0, %%ymm2\n\t vmovdqa %%ymm0, %%ymm3\n\t"
       "vmovdqa %%ymm0, %%ymm4\n\t vmovdqa %%ymm0, %%ymm5\n\t vmovdqa %%ymm0, %%ymm6\n\t"
       "vmovdqa %%ymm0, %%ymm7\n\t vmovdqa %%ymm0, %%ymm8\n\t vmovdqa %%ymm0, %%ymm9\n\t"
       "vmovdqa %%ymm0, %%ymm10\n\t vmovdqa %%ymm0, %%ymm11\n\t vmovdqa %%ymm0, %%ymm12\n\t"
       "vmovdqa %%ymm0, %%ymm13\n\t vmovdqa %%ymm0, %%ymm14\n\t vmovdqa %%ymm0, %%ymm15"
+      KV_PUT_BACK_LOW_XMM6_TO_15
       :
-      : "r"(pattern)
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
-        "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+      : "r"(pattern), "r"(kept)
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", KV_XMM6_TO_15 "memory");
 }
 
-void fill_xmm(const unsigned char* pattern) {
+void fill_xmm(const unsigned char* pattern, unsigned char* kept) {
   asm volatile(
+      KV_KEEP_LOW_XMM6_TO_15
       "movdqu (%0), %%xmm0\n\t"
       "movdqa %%xmm0, %%xmm1\n\t movdqa %%xmm0, %%xmm2\n\t movdqa %%xmm0, %%xmm3\n\t"
       "movdqa %%xmm0, %%xmm4\n\t movdqa %%xmm0, %%xmm5\n\t movdqa %%xmm0, %%xmm6\n\t"
       "movdqa %%xmm0, %%xmm7\n\t movdqa %%xmm0, %%xmm8\n\t movdqa %%xmm0, %%xmm9\n\t"
       "movdqa %%xmm0, %%xmm10\n\t movdqa %%xmm0, %%xmm11\n\t movdqa %%xmm0, %%xmm12\n\t"
       "movdqa %%xmm0, %%xmm13\n\t movdqa %%xmm0, %%xmm14\n\t movdqa %%xmm0, %%xmm15"
+      KV_PUT_BACK_LOW_XMM6_TO_15
       :
-      : "r"(pattern)
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
-        "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+      : "r"(pattern), "r"(kept)
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", KV_XMM6_TO_15 "memory");
 }
 
 }  // namespace
@@ -139,13 +165,14 @@ __attribute__((noinline, no_sanitize_address)) VectorRegisters save_vector_regis
 
 __attribute__((noinline, no_sanitize_address)) void fill_vector_registers(unsigned char byte) {
   static unsigned char pattern[64];
+  static unsigned char kept[160];  // the low 128 bits of xmm6-15, where they are the caller's
   for (unsigned char& each : pattern) each = byte;
   if (__builtin_cpu_supports("avx512f")) {
-    fill_zmm(pattern);
+    fill_zmm(pattern, kept);
   } else if (__builtin_cpu_supports("avx")) {
-    fill_ymm(pattern);
+    fill_ymm(pattern, kept);
   } else {
-    fill_xmm(pattern);
+    fill_xmm(pattern, kept);
   }
 }
 

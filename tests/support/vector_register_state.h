@@ -24,7 +24,8 @@ struct VectorRegisters {
 // right after what is to be seen.
 VectorRegisters save_vector_registers();
 
-// Sets every byte of zmm0-31 (as far as there are registers) to `byte`.
+// Sets every byte of zmm0-31 (as far as there are registers) to `byte`; under Windows x64 the
+// low 128 bits of xmm6-15, the caller's, stay as they were.
 void fill_vector_registers(unsigned char byte);
 
 // Whether some `piece`-byte part of `secret` lies in `bytes`.
