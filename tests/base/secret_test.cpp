@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/vector_register_state.h"
+
 namespace kolvameno {
 namespace {
 
@@ -40,6 +42,17 @@ TEST(Wipe, BytesOfABuffer) {
   char buffer[6] = "abcde";
   wipe_bytes(buffer, 5);
   for (char c : buffer) EXPECT_EQ(c, 0);
+}
+
+// A copy of a text passes through the vector registers (memcpy), and stays there until they
+// are used again: a save of the registers (the loader's resolver, a signal) would write it to
+// the stack. Once the copy is wiped no part of it is left in them.
+TEST(Wipe, NoPartOfTheTextInTheVectorRegisters) {
+  const std::string secret = "Zq7!mWx9-a secret of 47 bytes, copied in pieces";
+  std::string copy = secret;
+  wipe(copy);
+  const std::string registers = kolvameno::testing::save_vector_registers().all();
+  EXPECT_FALSE(kolvameno::testing::holds_part_of(registers, secret, 8));
 }
 
 }  // namespace
